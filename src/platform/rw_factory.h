@@ -1,0 +1,37 @@
+// The class factory: maps a class identifier to a function that creates a
+// default-constructed object of that class, so that a stream can recreate an
+// object from the identifier stored in front of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rw_collectable.h"
+
+using RWUserCreator = RWCollectable* (*)();
+
+// The name under which a class is registered (its class name).
+class RWStringID {
+ public:
+  RWStringID(const char* name) : name_(name ? name : "") {}  // NOLINT: implicit by design
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// Enters a class; a second entry under the same identifier replaces the first.
+void rwAddToFactory(RWUserCreator creator, RWClassID id, RWStringID name);
+void rwRemoveFromFactory(RWClassID id);
+// A new object of the registered class (caller owns), or null when `id` is
+// not registered.
+RWCollectable* rwCreateFromFactory(RWClassID id);
+bool rwIsRegistered(RWClassID id);
+// The registered name, or empty.
+std::string rwClassName(RWClassID id);
+std::vector<RWClassID> rwRegisteredIds();
+
+// Enters and removes the class library's own persistent classes
+// (collectable strings and integers, the collections).
+void rwRegisterLibraryClasses();
+void rwUnregisterLibraryClasses();

@@ -1,0 +1,189 @@
+#include "platform/rw_hashed.h"
+
+#include <algorithm>
+
+#include "platform/rw_stream.h"
+
+RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
+  if (target == nullptr) return nullptr;
+  auto [from, to] = byHash_.equal_range(target->hash());
+  // The multimap does not keep insertion order among equal hashes; the
+  // first inserted of the equal members is the one found.
+  RWCollectable* earliest = nullptr;
+  std::size_t earliestAt = RW_NPOS;
+  for (auto it = from; it != to; ++it) {
+    if (it->second != target && !it->second->isEqual(target)) continue;
+    auto at = static_cast<std::size_t>(std::find(members_.begin(), members_.end(), it->second) - members_.begin());
+    if (at < earliestAt) {
+      earliestAt = at;
+      earliest = it->second;
+    }
+  }
+  return earliest;
+}
+
+std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const {
+  if (target == nullptr) return 0;
+  std::size_t count = 0;
+  auto [from, to] = byHash_.equal_range(target->hash());
+  for (auto it = from; it != to; ++it)
+    if (it->second == target || it->second->isEqual(target)) ++count;
+  return count;
+}
+
+void RWHashedCollection::add(RWCollectable* member) {
+  members_.push_back(member);
+  byHash_.emplace(member->hash(), member);
+}
+
+void RWHashedCollection::eraseAt(std::size_t position) {
+  RWCollectable* member = members_[position];
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(position));
+  auto [from, to] = byHash_.equal_range(member->hash());
+  for (auto it = from; it != to; ++it)
+    if (it->second == member) {
+      byHash_.erase(it);
+      break;
+    }
+}
+
+RWCollectable* RWHashedCollection::remove(const RWCollectable* target) {
+  RWCollectable* found = find(target);
+  return found == nullptr ? nullptr : removeReference(found);
+}
+
+RWCollectable* RWHashedCollection::removeReference(const RWCollectable* target) {
+  auto at = std::find(members_.begin(), members_.end(), target);
+  if (at == members_.end()) return nullptr;
+  RWCollectable* member = *at;
+  eraseAt(static_cast<std::size_t>(at - members_.begin()));
+  return member;
+}
+
+void RWHashedCollection::clear() {
+  members_.clear();
+  byHash_.clear();
+}
+
+void RWHashedCollection::clearAndDestroy() {
+  std::vector<RWCollectable*> members;
+  members.swap(members_);
+  byHash_.clear();
+  destroyDistinct(members);
+}
+
+RWCollectable* RWSet::insert(RWCollectable* member) {
+  if (member == nullptr) return nullptr;
+  if (RWCollectable* held = find(member)) return held;
+  add(member);
+  return member;
+}
+
+RWCollectable* RWBag::insert(RWCollectable* member) {
+  if (member == nullptr) return nullptr;
+  add(member);
+  return member;
+}
+
+RWCollectable* RWSetIterator::operator()() {
+  current_ = next_ < set_.entries() ? *(set_.begin() + static_cast<std::ptrdiff_t>(next_++)) : nullptr;
+  return current_;
+}
+
+// ---------------------------------------------------------------- dictionary
+
+std::size_t RWHashDictionary::lookup(const RWCollectable* key) const {
+  if (key == nullptr) return RW_NPOS;
+  std::size_t best = RW_NPOS;
+  auto [from, to] = byHash_.equal_range(key->hash());
+  for (auto it = from; it != to; ++it) {
+    const RWCollectable* held = pairs_[it->second].first;
+    if ((held == key || held->isEqual(key)) && it->second < best) best = it->second;
+  }
+  return best;
+}
+
+RWCollectable* RWHashDictionary::insertKeyAndValue(RWCollectable* key, RWCollectable* value) {
+  if (key == nullptr || lookup(key) != RW_NPOS) return nullptr;
+  byHash_.emplace(key->hash(), pairs_.size());
+  pairs_.emplace_back(key, value);
+  return key;
+}
+
+RWCollectable* RWHashDictionary::findValue(const RWCollectable* key) const {
+  std::size_t at = lookup(key);
+  return at == RW_NPOS ? nullptr : pairs_[at].second;
+}
+
+RWCollectable* RWHashDictionary::findKeyAndValue(const RWCollectable* key, RWCollectable*& value) const {
+  std::size_t at = lookup(key);
+  value = at == RW_NPOS ? nullptr : pairs_[at].second;
+  return at == RW_NPOS ? nullptr : pairs_[at].first;
+}
+
+RWCollectable* RWHashDictionary::removeKeyAndValue(const RWCollectable* key, RWCollectable*& value) {
+  std::size_t at = lookup(key);
+  value = nullptr;
+  if (at == RW_NPOS) return nullptr;
+  auto [held, heldValue] = pairs_[at];
+  value = heldValue;
+  pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(at));
+  // Positions after the removed pair move down by one: rebuild the index.
+  byHash_.clear();
+  for (std::size_t i = 0; i < pairs_.size(); ++i) byHash_.emplace(pairs_[i].first->hash(), i);
+  return held;
+}
+
+RWCollectable* RWHashDictionary::remove(const RWCollectable* key) {
+  RWCollectable* value = nullptr;
+  return removeKeyAndValue(key, value);
+}
+
+void RWHashDictionary::clear() {
+  pairs_.clear();
+  byHash_.clear();
+}
+
+void RWHashDictionary::clearAndDestroy() {
+  std::vector<RWCollectable*> objects;
+  for (auto& [key, value] : pairs_) {
+    objects.push_back(key);
+    objects.push_back(value);
+  }
+  clear();
+  destroyDistinct(objects);
+}
+
+void RWHashDictionary::saveGuts(RWvostream& out) const {
+  RWCollectable::saveGuts(out);
+  out << static_cast<std::uint32_t>(pairs_.size());
+  for (const auto& [key, value] : pairs_) {
+    out << key;
+    out << value;
+  }
+}
+
+void RWHashDictionary::restoreGuts(RWvistream& in) {
+  RWCollectable::restoreGuts(in);
+  std::uint32_t count;
+  in >> count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    RWCollectable* key = in.restorePointer();
+    RWCollectable* value = in.restorePointer();
+    if (key == nullptr) throw RWCorruptStreamError("null key in a dictionary");
+    if (insertKeyAndValue(key, value) == nullptr) throw RWCorruptStreamError("duplicate key in a dictionary");
+  }
+}
+
+RWCollectable* RWHashDictionaryIterator::operator()() {
+  if (next_ >= dictionary_.entries()) return nullptr;
+  return dictionary_.pairs()[next_++].first;
+}
+
+RWCollectable* RWHashDictionaryIterator::key() const {
+  return next_ == 0 ? nullptr : dictionary_.pairs()[next_ - 1].first;
+}
+
+RWCollectable* RWHashDictionaryIterator::value() const {
+  return next_ == 0 ? nullptr : dictionary_.pairs()[next_ - 1].second;
+}

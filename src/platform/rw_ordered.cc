@@ -1,0 +1,115 @@
+#include "platform/rw_ordered.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "platform/rw_stream.h"
+
+namespace {
+[[noreturn]] void outOfBounds(std::size_t i, std::size_t n) {
+  throw RWBoundsError("index " + std::to_string(i) + " out of range (" + std::to_string(n) + " entries)");
+}
+}  // namespace
+
+void RWCollection::saveGuts(RWvostream& out) const {
+  RWCollectable::saveGuts(out);
+  out << static_cast<std::uint32_t>(entries());
+  forEach([&](const RWCollectable* member) { out << member; });
+}
+
+void RWCollection::restoreGuts(RWvistream& in) {
+  RWCollectable::restoreGuts(in);
+  std::uint32_t count;
+  in >> count;
+  // The count is only a loop bound: every member consumes stream bytes, so a
+  // forged count ends on truncation rather than on an allocation.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    RWCollectable* member = in.restorePointer();
+    if (member == nullptr && !acceptsNull()) throw RWCorruptStreamError("null member in a hashed collection");
+    insert(member);
+  }
+}
+
+void RWCollection::destroyDistinct(const std::vector<RWCollectable*>& members) {
+  std::unordered_set<RWCollectable*> destroyed;
+  for (RWCollectable* member : members)
+    if (member != nullptr && destroyed.insert(member).second) delete member;
+}
+
+RWCollectable* RWOrdered::append(RWCollectable* member) {
+  members_.push_back(member);
+  return member;
+}
+
+RWCollectable* RWOrdered::insertAt(std::size_t i, RWCollectable* member) {
+  if (i > members_.size()) outOfBounds(i, members_.size());
+  members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i), member);
+  return member;
+}
+
+RWCollectable* RWOrdered::removeAt(std::size_t i) {
+  if (i >= members_.size()) outOfBounds(i, members_.size());
+  RWCollectable* member = members_[i];
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
+  return member;
+}
+
+RWCollectable* RWOrdered::remove(const RWCollectable* target) {
+  std::size_t i = index(target);
+  return i == RW_NPOS ? nullptr : removeAt(i);
+}
+
+RWCollectable* RWOrdered::removeReference(const RWCollectable* target) {
+  std::size_t i = indexOfReference(target);
+  return i == RW_NPOS ? nullptr : removeAt(i);
+}
+
+RWCollectable*& RWOrdered::operator[](std::size_t i) {
+  if (i >= members_.size()) outOfBounds(i, members_.size());
+  return members_[i];
+}
+
+RWCollectable* RWOrdered::operator[](std::size_t i) const {
+  if (i >= members_.size()) outOfBounds(i, members_.size());
+  return members_[i];
+}
+
+RWCollectable* RWOrdered::first() const { return members_.empty() ? nullptr : members_.front(); }
+RWCollectable* RWOrdered::last() const { return members_.empty() ? nullptr : members_.back(); }
+
+std::size_t RWOrdered::index(const RWCollectable* target) const {
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const RWCollectable* member = members_[i];
+    if (member == target || (member != nullptr && target != nullptr && member->isEqual(target))) return i;
+  }
+  return RW_NPOS;
+}
+
+std::size_t RWOrdered::indexOfReference(const RWCollectable* target) const {
+  for (std::size_t i = 0; i < members_.size(); ++i)
+    if (members_[i] == target) return i;
+  return RW_NPOS;
+}
+
+RWCollectable* RWOrdered::find(const RWCollectable* target) const {
+  std::size_t i = index(target);
+  return i == RW_NPOS ? nullptr : members_[i];
+}
+
+std::size_t RWOrdered::occurrencesOf(const RWCollectable* target) const {
+  std::size_t count = 0;
+  for (const RWCollectable* member : members_)
+    if (member == target || (member != nullptr && target != nullptr && member->isEqual(target))) ++count;
+  return count;
+}
+
+void RWOrdered::clearAndDestroy() {
+  std::vector<RWCollectable*> members;
+  members.swap(members_);
+  destroyDistinct(members);
+}
+
+RWCollectable* RWOrderedIterator::operator()() {
+  current_ = next_ < list_.entries() ? list_[next_++] : nullptr;
+  return current_;
+}

@@ -1,0 +1,251 @@
+#include "platform/rw_stream.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/rw_collections.h"
+#include "platform/rw_factory.h"
+
+namespace {
+
+// Tags in front of every object reference; see docs/stream_format.md.
+constexpr std::uint8_t kNullTag = 0;
+constexpr std::uint8_t kNewObjectTag = 1;
+constexpr std::uint8_t kBackReferenceTag = 2;
+constexpr std::uint8_t kInPlaceTag = 3;
+
+template <class U>
+void encode(U value, std::uint8_t* bytes) {
+  for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+template <class U>
+U decode(const std::uint8_t* bytes) {
+  U value = 0;
+  for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>(value | (U(bytes[i]) << (8 * i)));
+  return value;
+}
+
+std::string describe(RWClassID id) {
+  std::string name = rwClassName(id);
+  return name.empty() ? "class " + std::to_string(id) : name;
+}
+
+}  // namespace
+
+RWUnknownClassError::RWUnknownClassError(RWClassID id)
+    : RWStreamError("unknown class identifier " + std::to_string(id)), id_(id) {}
+
+RWWrongClassError::RWWrongClassError(RWClassID found, const char* expected)
+    : RWStreamError("found " + describe(found) + " where " + expected + " was expected"),
+      found_(found) {}
+
+// ---------------------------------------------------------------- writing
+
+RWvostream::~RWvostream() = default;
+
+RWvostream& RWvostream::operator<<(std::int32_t value) {
+  return *this << static_cast<std::uint32_t>(value);
+}
+
+RWvostream& RWvostream::operator<<(std::uint32_t value) {
+  std::uint8_t bytes[4];
+  encode(value, bytes);
+  putBytes(bytes, sizeof bytes);
+  return *this;
+}
+
+RWvostream& RWvostream::operator<<(std::int16_t value) {
+  return *this << static_cast<std::uint16_t>(value);
+}
+
+RWvostream& RWvostream::operator<<(std::uint16_t value) {
+  std::uint8_t bytes[2];
+  encode(value, bytes);
+  putBytes(bytes, sizeof bytes);
+  return *this;
+}
+
+RWvostream& RWvostream::operator<<(const RWCString& text) {
+  if (text.length() > RWvistream::kMaxStringLength)
+    throw RWStreamError("string too long to store");
+  *this << static_cast<std::uint32_t>(text.length());
+  putBytes(text.data(), text.length());
+  return *this;
+}
+
+void RWvostream::savePointer(const RWCollectable* object) {
+  if (object == nullptr) {
+    putBytes(&kNullTag, 1);
+    return;
+  }
+  auto seen = written_.find(object);
+  if (seen != written_.end()) {
+    putBytes(&kBackReferenceTag, 1);
+    *this << seen->second;
+    return;
+  }
+  writeObject(kNewObjectTag, *object);
+}
+
+void RWvostream::saveInPlace(const RWCollectable& object) { writeObject(kInPlaceTag, object); }
+
+void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object) {
+  RWClassID id = object.isA();
+  if (!rwIsRegistered(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
+  // The index is taken before the fields, so references back to this object
+  // from inside its own fields (an item's folder holding the item) resolve.
+  written_.emplace(&object, static_cast<std::uint32_t>(written_.size()));
+  putBytes(&tag, 1);
+  *this << static_cast<std::uint16_t>(id);
+  object.saveGuts(*this);
+}
+
+RWvostream& operator<<(RWvostream& out, const RWCollectable* object) {
+  out.savePointer(object);
+  return out;
+}
+
+RWvostream& operator<<(RWvostream& out, const RWCollectable& object) {
+  out.saveInPlace(object);
+  return out;
+}
+
+// ---------------------------------------------------------------- reading
+
+class RWvistream::NestingGuard {
+ public:
+  explicit NestingGuard(int& depth) : depth_(depth) {
+    if (++depth_ > kMaxNesting) {
+      --depth_;
+      throw RWCorruptStreamError("objects nested too deeply");
+    }
+  }
+  ~NestingGuard() { --depth_; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+RWvistream::~RWvistream() = default;
+
+RWvistream& RWvistream::operator>>(std::int32_t& value) {
+  std::uint32_t raw;
+  *this >> raw;
+  value = static_cast<std::int32_t>(raw);
+  return *this;
+}
+
+RWvistream& RWvistream::operator>>(std::uint32_t& value) {
+  std::uint8_t bytes[4];
+  getBytes(bytes, sizeof bytes);
+  value = decode<std::uint32_t>(bytes);
+  return *this;
+}
+
+RWvistream& RWvistream::operator>>(std::int16_t& value) {
+  std::uint16_t raw;
+  *this >> raw;
+  value = static_cast<std::int16_t>(raw);
+  return *this;
+}
+
+RWvistream& RWvistream::operator>>(std::uint16_t& value) {
+  std::uint8_t bytes[2];
+  getBytes(bytes, sizeof bytes);
+  value = decode<std::uint16_t>(bytes);
+  return *this;
+}
+
+RWvistream& RWvistream::operator>>(RWCString& text) {
+  std::uint32_t length;
+  *this >> length;
+  if (length > kMaxStringLength) throw RWCorruptStreamError("string length out of range");
+  // Read in bounded chunks so that a forged length in a short file fails on
+  // the missing bytes instead of allocating the whole length first.
+  std::string result;
+  char chunk[4096];
+  while (result.size() < length) {
+    std::size_t part = std::min<std::size_t>(sizeof chunk, length - result.size());
+    getBytes(chunk, part);
+    result.append(chunk, part);
+  }
+  text = RWCString(std::move(result));
+  return *this;
+}
+
+RWCollectable* RWvistream::restorePointer() {
+  NestingGuard nesting(depth_);
+  std::uint8_t tag;
+  getBytes(&tag, 1);
+  switch (tag) {
+    case kNullTag:
+      return nullptr;
+    case kBackReferenceTag: {
+      std::uint32_t index;
+      *this >> index;
+      if (index >= read_.size()) throw RWCorruptStreamError("back reference to an object not yet read");
+      return read_[index];
+    }
+    case kNewObjectTag: {
+      std::uint16_t id;
+      *this >> id;
+      return readNewObject(id);
+    }
+    default:
+      throw RWCorruptStreamError("bad object tag " + std::to_string(tag));
+  }
+}
+
+RWCollectable* RWvistream::readNewObject(RWClassID id) {
+  if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
+  RWCollectable* object = rwCreateFromFactory(id);
+  if (object == nullptr) throw RWUnknownClassError(id);
+  std::size_t slot = read_.size();
+  read_.push_back(object);
+  try {
+    object->restoreGuts(*this);
+  } catch (...) {
+    read_[slot] = nullptr;
+    delete object;
+    throw;
+  }
+  return object;
+}
+
+void RWvistream::restoreInPlace(RWCollectable& object) {
+  NestingGuard nesting(depth_);
+  std::uint8_t tag;
+  getBytes(&tag, 1);
+  if (tag != kInPlaceTag) throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
+  std::uint16_t id;
+  *this >> id;
+  if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
+  if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
+  read_.push_back(&object);
+  object.restoreGuts(*this);
+}
+
+RWvistream& operator>>(RWvistream& in, RWCollectable*& object) {
+  object = nullptr;
+  object = in.restorePointer();
+  return in;
+}
+
+RWvistream& operator>>(RWvistream& in, RWCollectableString*& object) {
+  tryRecursiveRestore(in, object);
+  return in;
+}
+
+// ---------------------------------------------------------------- portable forms
+
+void RWpostream::putBytes(const void* bytes, std::size_t count) {
+  bytes_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+}
+
+void RWpistream::getBytes(void* bytes, std::size_t count) {
+  bytes_.read(static_cast<char*>(bytes), static_cast<std::streamsize>(count));
+  if (static_cast<std::size_t>(bytes_.gcount()) != count) throw RWTruncatedStreamError("stream ends early");
+}

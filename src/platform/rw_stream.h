@@ -1,0 +1,225 @@
+// Virtual object streams and their portable forms over byte streams.
+//
+// Values are written in a fixed little-endian binary encoding (docs/stream_format.md):
+// 16- and 32-bit integers, length-prefixed byte strings, and persistent objects
+// through pointers or in place. Within one stream, identity is preserved: an
+// object reached a second time is written as a back reference to its first
+// occurrence and read back as the very same object.
+//
+// Readers meet hostile bytes. Every read is bounded by what is actually in the
+// stream (no allocation is sized from a stored count), nesting is limited, and
+// every failure throws an RWStreamError subclass naming what went wrong.
+//
+// Ownership while reading: an object created by a pointer read belongs to the
+// caller once the read returns. If the object's own restoreGuts throws, the
+// stream destroys it before passing the error on; owners must therefore adopt
+// each sub-object as soon as it is read, so that destroying an owner during
+// unwinding frees everything read so far.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rw_collectable.h"
+#include "platform/rw_cstring.h"
+
+class RWCollectableString;
+
+// Base of every read or write failure of an object stream.
+class RWStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// The stream ended inside a value.
+class RWTruncatedStreamError : public RWStreamError {
+ public:
+  using RWStreamError::RWStreamError;
+};
+// The bytes cannot be a stream this code wrote (bad tag, length, back reference, nesting).
+class RWCorruptStreamError : public RWStreamError {
+ public:
+  using RWStreamError::RWStreamError;
+};
+// A stored class identifier that is not registered in the factory.
+class RWUnknownClassError : public RWStreamError {
+ public:
+  explicit RWUnknownClassError(RWClassID id);
+  RWClassID classId() const { return id_; }
+
+ private:
+  RWClassID id_;
+};
+// An object of another class than the one the reader expects at that place.
+class RWWrongClassError : public RWStreamError {
+ public:
+  RWWrongClassError(RWClassID found, const char* expected);
+  RWClassID foundId() const { return found_; }
+
+ private:
+  RWClassID found_;
+};
+
+// Objects a reader or writer may need besides the bytes (a manager whose
+// shared instances replace what was read, say), found by their type.
+class RWStreamServices {
+ public:
+  template <class T>
+  void set(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* get() const {
+    auto found = services_.find(std::type_index(typeid(T)));
+    return found == services_.end() ? nullptr : static_cast<T*>(found->second);
+  }
+
+ private:
+  std::unordered_map<std::type_index, void*> services_;
+};
+
+class RWvostream {
+ public:
+  RWvostream() = default;
+  RWvostream(const RWvostream&) = delete;
+  RWvostream& operator=(const RWvostream&) = delete;
+  virtual ~RWvostream();
+
+  RWvostream& operator<<(std::int32_t value);
+  RWvostream& operator<<(std::uint32_t value);
+  RWvostream& operator<<(std::int16_t value);
+  RWvostream& operator<<(std::uint16_t value);
+  RWvostream& operator<<(const RWCString& text);
+  RWvostream& operator<<(const char* text) { return *this << RWCString(text); }
+  // Booleans and bytes are widened by the caller to 32-bit integers.
+  RWvostream& operator<<(bool) = delete;
+  RWvostream& operator<<(char) = delete;
+
+  // A reference to an object (null allowed). Throws RWStreamError when the
+  // object's class is not registered, since no reader could recreate it.
+  void savePointer(const RWCollectable* object);
+  // An object owned by value by the writer.
+  void saveInPlace(const RWCollectable& object);
+
+  // False once a write to the underlying bytes has failed.
+  virtual bool good() const = 0;
+
+  RWStreamServices& services() { return services_; }
+
+ protected:
+  virtual void putBytes(const void* bytes, std::size_t count) = 0;
+
+ private:
+  void writeObject(std::uint8_t tag, const RWCollectable& object);
+
+  std::unordered_map<const RWCollectable*, std::uint32_t> written_;
+  RWStreamServices services_;
+};
+
+class RWvistream {
+ public:
+  // Deepest nesting of objects inside objects that a stream may hold.
+  static constexpr int kMaxNesting = 256;
+  // Longest string a stream may hold.
+  static constexpr std::uint32_t kMaxStringLength = 16u << 20;
+  // Most objects one stream may hold.
+  static constexpr std::size_t kMaxObjects = 1u << 22;
+
+  RWvistream() = default;
+  RWvistream(const RWvistream&) = delete;
+  RWvistream& operator=(const RWvistream&) = delete;
+  virtual ~RWvistream();
+
+  RWvistream& operator>>(std::int32_t& value);
+  RWvistream& operator>>(std::uint32_t& value);
+  RWvistream& operator>>(std::int16_t& value);
+  RWvistream& operator>>(std::uint16_t& value);
+  RWvistream& operator>>(RWCString& text);
+
+  // Reads a reference: null, a back reference to an object read before, or a
+  // new object (which the caller then owns). Throws RWStreamError subclasses.
+  RWCollectable* restorePointer();
+  // Like restorePointer, but the object must be a T; a new object of another
+  // class is destroyed before RWWrongClassError is thrown.
+  template <class T>
+  T* restoreTyped();
+  // Reads an object written by saveInPlace into `object`.
+  void restoreInPlace(RWCollectable& object);
+
+  // The version tag of the file being read; readers branch on it.
+  void setVersion(const RWCString& tag) { version_ = tag; }
+  const RWCString& version() const { return version_; }
+  // True when the file's tag sorts at or after `tag` (bytewise, so "VN3000"
+  // lies between "VN300" and "VN304").
+  bool readsAtLeast(const char* tag) const { return !(version_ < RWCString(tag)); }
+
+  RWStreamServices& services() { return services_; }
+
+ protected:
+  // Fills exactly `count` bytes or throws RWTruncatedStreamError.
+  virtual void getBytes(void* bytes, std::size_t count) = 0;
+
+ private:
+  class NestingGuard;
+  RWCollectable* readNewObject(RWClassID id);
+
+  std::vector<RWCollectable*> read_;
+  int depth_ = 0;
+  RWCString version_ = "VN309";
+  RWStreamServices services_;
+};
+
+template <class T>
+T* RWvistream::restoreTyped() {
+  std::size_t before = read_.size();
+  RWCollectable* object = restorePointer();
+  if (object == nullptr) return nullptr;
+  if (T* typed = dynamic_cast<T*>(object)) return typed;
+  RWClassID found = object->isA();
+  if (read_.size() > before) delete object;  // created here, owned by nobody yet
+  throw RWWrongClassError(found, typeid(T).name());
+}
+
+RWvostream& operator<<(RWvostream& out, const RWCollectable* object);
+RWvostream& operator<<(RWvostream& out, const RWCollectable& object);
+RWvistream& operator>>(RWvistream& in, RWCollectable*& object);
+RWvistream& operator>>(RWvistream& in, RWCollectableString*& object);
+
+// Typed extraction: reads a reference and checks its class. On failure the
+// pointer holds null and the RWStreamError is passed on to the caller.
+template <class T>
+void tryRecursiveRestore(RWvistream& in, T*& object) {
+  object = nullptr;
+  object = in.restoreTyped<T>();
+}
+
+// The portable output stream over a byte stream.
+class RWpostream : public RWvostream {
+ public:
+  explicit RWpostream(std::ostream& bytes) : bytes_(bytes) {}
+  bool good() const override { return bytes_.good(); }
+
+ protected:
+  void putBytes(const void* bytes, std::size_t count) override;
+
+ private:
+  std::ostream& bytes_;
+};
+
+// The portable input stream over a byte stream.
+class RWpistream : public RWvistream {
+ public:
+  explicit RWpistream(std::istream& bytes) : bytes_(bytes) {}
+
+ protected:
+  void getBytes(void* bytes, std::size_t count) override;
+
+ private:
+  std::istream& bytes_;
+};
