@@ -1,12 +1,26 @@
 #include "host/class_registry.h"
 
+#include "library/library_classes.h"
+#include "library/raga_classes.h"
+#include "library/tree_classes.h"
 #include "model/model_classes.h"
+#include "model/sequence_classes.h"
+#include "model/stroke_classes.h"
+#include "perform/perform_classes.h"
+#include "views/display_classes.h"
 
 std::vector<ClassRow> persistentClassTable() {
   std::vector<ClassRow> rows;
   auto add = [&rows](std::span<const ClassRow> table) { rows.insert(rows.end(), table.begin(), table.end()); };
   // Each subsystem's table joins here.
   add(modelClasses());
+  add(libraryClasses());
+  add(strokeClasses());
+  add(performClasses());
+  add(ragaClasses());
+  add(displayClasses());
+  add(treeClasses());
+  add(sequenceClasses());
   return rows;
 }
 

@@ -60,6 +60,10 @@ RWCollectable* RWHashedCollection::removeReference(const RWCollectable* target) 
   return member;
 }
 
+void RWHashedCollection::truncate(std::size_t count) {
+  while (members_.size() > count) eraseAt(members_.size() - 1);
+}
+
 void RWHashedCollection::clear() {
   members_.clear();
   byHash_.clear();
@@ -128,10 +132,20 @@ RWCollectable* RWHashDictionary::removeKeyAndValue(const RWCollectable* key, RWC
   auto [held, heldValue] = pairs_[at];
   value = heldValue;
   pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(at));
-  // Positions after the removed pair move down by one: rebuild the index.
+  // Positions after the removed pair move down by one.
+  reindex();
+  return held;
+}
+
+void RWHashDictionary::reindex() {
   byHash_.clear();
   for (std::size_t i = 0; i < pairs_.size(); ++i) byHash_.emplace(pairs_[i].first->hash(), i);
-  return held;
+}
+
+void RWHashDictionary::truncate(std::size_t count) {
+  if (count >= pairs_.size()) return;
+  pairs_.resize(count);
+  reindex();
 }
 
 RWCollectable* RWHashDictionary::remove(const RWCollectable* key) {
@@ -167,11 +181,24 @@ void RWHashDictionary::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
   std::uint32_t count;
   in >> count;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    RWCollectable* key = in.restorePointer();
-    RWCollectable* value = in.restorePointer();
-    if (key == nullptr) throw RWCorruptStreamError("null key in a dictionary");
-    if (insertKeyAndValue(key, value) == nullptr) throw RWCorruptStreamError("duplicate key in a dictionary");
+  // As for the other collections: keys and values new in the stream are
+  // freed here when the read fails.
+  std::size_t before = pairs_.size();
+  std::vector<RWCollectable*> created;
+  try {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      bool isNew = false;
+      RWCollectable* key = in.restorePointer(isNew);
+      if (isNew) created.push_back(key);
+      RWCollectable* value = in.restorePointer(isNew);
+      if (isNew) created.push_back(value);
+      if (key == nullptr) throw RWCorruptStreamError("null key in a dictionary");
+      if (insertKeyAndValue(key, value) == nullptr) throw RWCorruptStreamError("duplicate key in a dictionary");
+    }
+  } catch (...) {
+    truncate(before);
+    destroyDistinct(created);
+    throw;
   }
 }
 

@@ -33,6 +33,7 @@ class RWHashedCollection : public RWCollection {
 
  protected:
   RWCollectable* memberAt(std::size_t i) const override { return members_[i]; }
+  void truncate(std::size_t count) override;
   void add(RWCollectable* member);
 
  private:
@@ -107,8 +108,11 @@ class RWHashDictionary : public RWCollection {
 
  protected:
   RWCollectable* memberAt(std::size_t i) const override { return pairs_[i].first; }
+  void truncate(std::size_t count) override;
 
  private:
+  void reindex();
+
   std::size_t lookup(const RWCollectable* key) const;
 
   std::vector<std::pair<RWCollectable*, RWCollectable*>> pairs_;

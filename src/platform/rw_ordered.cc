@@ -21,12 +21,26 @@ void RWCollection::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
   std::uint32_t count;
   in >> count;
-  // The count is only a loop bound: every member consumes stream bytes, so a
-  // forged count ends on truncation rather than on an allocation.
-  for (std::uint32_t i = 0; i < count; ++i) {
-    RWCollectable* member = in.restorePointer();
-    if (member == nullptr && !acceptsNull()) throw RWCorruptStreamError("null member in a hashed collection");
-    insert(member);
+  // Members new in the stream belong to whoever holds this collection; until
+  // the read completes nobody can free them but this function.
+  std::size_t before = entries();
+  std::vector<RWCollectable*> created;
+  try {
+    // The count is only a loop bound: every member consumes stream bytes, so
+    // a forged count ends on truncation rather than on an allocation.
+    for (std::uint32_t i = 0; i < count; ++i) {
+      bool isNew = false;
+      RWCollectable* member = in.restorePointer(isNew);
+      if (isNew) created.push_back(member);
+      if (member == nullptr && !acceptsNull()) throw RWCorruptStreamError("null member in a hashed collection");
+      // A set refuses a member equal to one it holds; a set this code wrote
+      // never holds two.
+      if (insert(member) != member) throw RWCorruptStreamError("equal members in a set");
+    }
+  } catch (...) {
+    truncate(before);
+    destroyDistinct(created);
+    throw;
   }
 }
 
@@ -101,6 +115,10 @@ std::size_t RWOrdered::occurrencesOf(const RWCollectable* target) const {
   for (const RWCollectable* member : members_)
     if (member == target || (member != nullptr && target != nullptr && member->isEqual(target))) ++count;
   return count;
+}
+
+void RWOrdered::truncate(std::size_t count) {
+  if (count < members_.size()) members_.resize(count);
 }
 
 void RWOrdered::clearAndDestroy() {

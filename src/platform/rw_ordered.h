@@ -46,6 +46,9 @@ class RWCollection : public RWCollectable {
   virtual RWCollectable* memberAt(std::size_t i) const = 0;
   // Whether a stored null member is acceptable.
   virtual bool acceptsNull() const { return false; }
+  // Drops the members from position `count` on (without destroying them);
+  // undoes the appends of a failed read.
+  virtual void truncate(std::size_t count) = 0;
   static void destroyDistinct(const std::vector<RWCollectable*>& members);
 };
 
@@ -96,6 +99,7 @@ class RWOrdered : public RWCollection {
  protected:
   RWCollectable* memberAt(std::size_t i) const override { return members_[i]; }
   bool acceptsNull() const override { return true; }
+  void truncate(std::size_t count) override;
 
  private:
   std::vector<RWCollectable*> members_;

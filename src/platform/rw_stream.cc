@@ -1,6 +1,8 @@
 #include "platform/rw_stream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/rw_collections.h"
@@ -95,7 +97,7 @@ void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object) {
   if (!rwIsRegistered(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
-  written_.emplace(&object, static_cast<std::uint32_t>(written_.size()));
+  written_.emplace(&object, nextIndex_++);
   putBytes(&tag, 1);
   *this << static_cast<std::uint16_t>(id);
   object.saveGuts(*this);
@@ -176,7 +178,27 @@ RWvistream& RWvistream::operator>>(RWCString& text) {
   return *this;
 }
 
+void RWvistream::checkUsable() const {
+  if (failed_) throw RWStreamError("object stream already failed");
+}
+
 RWCollectable* RWvistream::restorePointer() {
+  bool created = false;
+  return restorePointer(created);
+}
+
+RWCollectable* RWvistream::restorePointer(bool& created) {
+  created = false;
+  checkUsable();
+  try {
+    return readPointer(created);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
+
+RWCollectable* RWvistream::readPointer(bool& created) {
   NestingGuard nesting(depth_);
   std::uint8_t tag;
   getBytes(&tag, 1);
@@ -192,7 +214,9 @@ RWCollectable* RWvistream::restorePointer() {
     case kNewObjectTag: {
       std::uint16_t id;
       *this >> id;
-      return readNewObject(id);
+      RWCollectable* object = readNewObject(id);
+      created = true;
+      return object;
     }
     default:
       throw RWCorruptStreamError("bad object tag " + std::to_string(tag));
@@ -201,31 +225,33 @@ RWCollectable* RWvistream::restorePointer() {
 
 RWCollectable* RWvistream::readNewObject(RWClassID id) {
   if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-  RWCollectable* object = rwCreateFromFactory(id);
+  std::unique_ptr<RWCollectable> object(rwCreateFromFactory(id));
   if (object == nullptr) throw RWUnknownClassError(id);
-  std::size_t slot = read_.size();
-  read_.push_back(object);
-  try {
-    object->restoreGuts(*this);
-  } catch (...) {
-    read_[slot] = nullptr;
-    delete object;
-    throw;
-  }
-  return object;
+  read_.push_back(object.get());
+  // On failure the object is destroyed here; its slot is left dangling,
+  // which is safe only because the failure also closes the stream.
+  object->restoreGuts(*this);
+  return object.release();
 }
 
 void RWvistream::restoreInPlace(RWCollectable& object) {
-  NestingGuard nesting(depth_);
-  std::uint8_t tag;
-  getBytes(&tag, 1);
-  if (tag != kInPlaceTag) throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
-  std::uint16_t id;
-  *this >> id;
-  if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
-  if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-  read_.push_back(&object);
-  object.restoreGuts(*this);
+  checkUsable();
+  try {
+    NestingGuard nesting(depth_);
+    std::uint8_t tag;
+    getBytes(&tag, 1);
+    if (tag != kInPlaceTag)
+      throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
+    std::uint16_t id;
+    *this >> id;
+    if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
+    if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
+    read_.push_back(&object);
+    object.restoreGuts(*this);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
 }
 
 RWvistream& operator>>(RWvistream& in, RWCollectable*& object) {

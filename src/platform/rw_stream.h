@@ -14,7 +14,11 @@
 // caller once the read returns. If the object's own restoreGuts throws, the
 // stream destroys it before passing the error on; owners must therefore adopt
 // each sub-object as soon as it is read, so that destroying an owner during
-// unwinding frees everything read so far.
+// unwinding frees everything read so far. Collections do this for their
+// members: a collection whose read fails destroys the members it created and
+// drops them again. Once an object read has failed, the objects the stream
+// has handed out may be gone, so every later object read on that stream
+// throws instead of resolving a back reference to freed memory.
 #pragma once
 
 #include <cstddef>
@@ -119,6 +123,10 @@ class RWvostream {
   void writeObject(std::uint8_t tag, const RWCollectable& object);
 
   std::unordered_map<const RWCollectable*, std::uint32_t> written_;
+  // Indexes are counted apart from the table: an object owned by value whose
+  // address was already written as a pointer takes a new index on the reading
+  // side, and the numbering must stay in step with it.
+  std::uint32_t nextIndex_ = 0;
   RWStreamServices services_;
 };
 
@@ -145,10 +153,15 @@ class RWvistream {
   // Reads a reference: null, a back reference to an object read before, or a
   // new object (which the caller then owns). Throws RWStreamError subclasses.
   RWCollectable* restorePointer();
+  // As above; `created` tells whether the object was new in the stream (and
+  // is therefore the caller's to own) rather than null or a back reference.
+  RWCollectable* restorePointer(bool& created);
   // Like restorePointer, but the object must be a T; a new object of another
   // class is destroyed before RWWrongClassError is thrown.
   template <class T>
   T* restoreTyped();
+  template <class T>
+  T* restoreTyped(bool& created);
   // Reads an object written by saveInPlace into `object`.
   void restoreInPlace(RWCollectable& object);
 
@@ -167,23 +180,33 @@ class RWvistream {
 
  private:
   class NestingGuard;
+  RWCollectable* readPointer(bool& created);
   RWCollectable* readNewObject(RWClassID id);
+  void checkUsable() const;
 
   std::vector<RWCollectable*> read_;
   int depth_ = 0;
+  bool failed_ = false;
   RWCString version_ = "VN309";
   RWStreamServices services_;
 };
 
 template <class T>
-T* RWvistream::restoreTyped() {
-  std::size_t before = read_.size();
-  RWCollectable* object = restorePointer();
+T* RWvistream::restoreTyped(bool& created) {
+  RWCollectable* object = restorePointer(created);
   if (object == nullptr) return nullptr;
   if (T* typed = dynamic_cast<T*>(object)) return typed;
   RWClassID found = object->isA();
-  if (read_.size() > before) delete object;  // created here, owned by nobody yet
+  failed_ = true;
+  if (created) delete object;  // created here, owned by nobody yet
+  created = false;
   throw RWWrongClassError(found, typeid(T).name());
+}
+
+template <class T>
+T* RWvistream::restoreTyped() {
+  bool created = false;
+  return restoreTyped<T>(created);
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object);

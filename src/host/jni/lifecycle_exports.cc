@@ -1,0 +1,99 @@
+// Library load and unload, the exports that register the host, and start-up
+// (InitNudra) and shut-down (Exit) of the running core.
+
+#include <jni.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/host_messages.h"
+#include "host/jni/guard.h"
+#include "host/jni/host_callbacks.h"
+#include "host/jni/singletons.h"
+#include "host/preferences.h"
+#include "library/swar_manager.h"
+
+// The persistent class registry is filled at load and emptied at unload, so
+// reading a file can construct any model class by its identifier.
+#if __has_include("host/class_registry.h")
+#include "host/class_registry.h"
+#define VELA_HAS_CLASS_REGISTRY 1
+#endif
+
+namespace {
+
+// The process's current directory: the preferences file lives there and the
+// default directories are made from it. "." when it cannot be told.
+std::string currentDirectory() {
+  std::error_code failed;
+  std::filesystem::path here = std::filesystem::current_path(failed);
+  return failed ? std::string(".") : here.string();
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
+  try {
+#ifdef VELA_HAS_CLASS_REGISTRY
+    registerPersistentClasses();
+#endif
+    installHostCallbacks();
+  } catch (...) {
+    // A core that cannot fill its class registry could not read any file;
+    // refusing the load makes System.loadLibrary fail loudly instead.
+    return JNI_ERR;
+  }
+  return JNI_VERSION_1_8;
+}
+
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
+  try {
+    releaseHostCallbacks();
+#ifdef VELA_HAS_CLASS_REGISTRY
+    unregisterPersistentClasses();
+#endif
+  } catch (...) {
+  }
+}
+
+JNIEXPORT jint JNICALL Java_Nudra_RegisterSelf(JNIEnv* env, jobject self) {
+  return guarded(env, jint{JNI_ERR}, [&] { return registerHostVm(env, self); });
+}
+
+JNIEXPORT void JNICALL Java_PerformanceManager_InstrumentPlaybackOver(JNIEnv* env, jclass) {
+  guarded(env, [] {});
+}
+
+// Start-up. Steps that belong to managers not yet in the core are marked
+// where they go; the order of the steps is fixed.
+JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass performanceManager, jint mode) {
+  return guarded(env, jint{0}, [&] {
+    StatusBarScope status(env, performanceManager);
+    // Building the singletons in start-up order fixes their destruction order.
+    TWPreferences& settings = preferences();
+    swarManager();
+    // Then the strokes, bases and compositions managers.
+    settings.applicationMode = mode;
+    TWPreferencesLoadResult loaded = settings.load(currentDirectory());
+    if (!loaded.message.empty()) BroadcastCoreMessage(loaded.message);
+    SetStatusBarText("Loading global components...");
+    // The bases manager loads settings.autoLoadFileNames() from settings.basesDirectory.
+    // In mode 0: the practice parts Part1.vnp to Part3.vnp and the default composition.
+    SetStatusBarText("Refreshing layouts...");
+    // In mode 0 the practice layouts (1, 300, 300, 300); then the composition layouts of view 0 (600).
+    SetStatusBarText("");
+    return jint{0};
+  });
+}
+
+// Shut-down: stop playback, drop the undo copy and the bases (none of these
+// is part of the core yet), then write the preferences. A file that cannot be
+// written is left as it was.
+JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
+  guarded(env, [&] { preferences().save(currentDirectory()); });
+}
+
+}  // extern "C"

@@ -1,0 +1,226 @@
+#include "library/folder.h"
+
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "library/factory.h"
+#include "library/folder_key.h"
+#include "library/raag_properties.h"
+#include "library/tree_sets.h"
+#include "model/rhythmic_item.h"
+#include "platform/native_path.h"
+#include "platform/rw_stream.h"
+
+namespace {
+
+TWFactory* loadingLibrary(RWvistream& in) {
+  TWFactory* library = in.services().get<TWFactory>();
+  if (library == nullptr) throw RWStreamError("a folder can only be read into a library being loaded");
+  return library;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TWFolder
+
+TWFolder::TWFolder(TWFactory* factory) : factory_(factory) {
+  subFolders_.setLibrary(factory_);
+  if (factory_ != nullptr) {
+    factory_->adoptFolder(this);
+    owned_ = true;
+  }
+}
+
+TWFolder::TWFolder(const TWFolder& other) : RWCollectable(other), TWHostNamed(other), factory_(other.factory_) {}
+
+TWFolder::~TWFolder() {
+  // Whatever still refers to this folder is told, so that nothing reaches it
+  // afterwards: a partly read tree can lose a folder before its items and
+  // sub-folders (the stream destroys an object whose read failed).
+  for (RWCollectable* member : items_) static_cast<TWRhythmicItem*>(member)->setFolder(nullptr);
+  for (RWCollectable* member : subFolders_) static_cast<TWSubFolder*>(member)->parent_ = nullptr;
+  items_.clear();
+  subFolders_.clear();
+  if (owned_ && factory_ != nullptr) factory_->releaseFolder(this);
+}
+
+void TWFolder::joinLibrary(TWFactory* factory) {
+  if (owned_ && factory_ == factory) return;
+  if (owned_ && factory_ != nullptr) factory_->releaseFolder(this);
+  factory_ = factory;
+  subFolders_.setLibrary(factory_);
+  owned_ = factory_ != nullptr;
+  if (owned_) factory_->adoptFolder(this);
+}
+
+void TWFolder::createDirectory(const RWCString&) const {}
+
+TWRootFolder* TWFolder::rootFolder() {
+  TWFolder* folder = this;
+  while (folder != nullptr && !folder->isRoot()) folder = folder->parentFolder();
+  return dynamic_cast<TWRootFolder*>(folder);
+}
+
+int TWFolder::compareTo(const RWCollectable* other) const {
+  const auto* folder = dynamic_cast<const TWFolder*>(other);
+  if (folder == nullptr) return RWCollectable::compareTo(other);
+  RWCString mine = path();
+  RWCString theirs = folder->path();
+  return mine < theirs ? -1 : (theirs < mine ? 1 : 0);
+}
+
+unsigned TWFolder::hash() const { return name().hash(); }
+
+bool TWFolder::isEqual(const RWCollectable* other) const {
+  if (other == this) return true;
+  const auto* folder = dynamic_cast<const TWFolder*>(other);
+  return folder != nullptr && folder->path() == path();
+}
+
+void TWFolder::saveGuts(RWvostream& out) const {
+  RWCollectable::saveGuts(out);
+  out << subFolders_;
+}
+
+void TWFolder::restoreGuts(RWvistream& in) {
+  RWCollectable::restoreGuts(in);
+  joinLibrary(loadingLibrary(in));
+  // Items re-enter as they are read; none are stored with the folder.
+  items_.clear();
+  subFolders_.setLibrary(factory_);
+  in.restoreInPlace(subFolders_);
+}
+
+bool TWFolder::enterItem(TWRhythmicItem* item) {
+  if (item == nullptr || factory_ == nullptr || !owned_) return false;
+  if (holdsItem(item)) return true;
+  if (items_.insert(item) != item) return false;
+  factory_->adoptItem(item);
+  return true;
+}
+
+void TWFolder::leaveItem(TWRhythmicItem* item) {
+  if (items_.removeReference(item) != nullptr && factory_ != nullptr) factory_->releaseItem(item);
+}
+
+bool TWFolder::holdsItem(const TWRhythmicItem* item) const {
+  // The set holds at most one item of a path, so this is an identity test.
+  return item != nullptr && items_.find(item) == item;
+}
+
+// ---------------------------------------------------------------- TWRootFolder
+
+TWRootFolder::TWRootFolder() = default;
+
+TWRootFolder::TWRootFolder(const RWCString& name, TWFactory* factory) : TWFolder(factory), name_(name) {}
+
+TWRootFolder::TWRootFolder(const TWRootFolder& other)
+    : TWFolder(other),
+      name_(other.name_),
+      defaultItem_(other.defaultItem_),
+      raagProperties_(other.raagProperties_ ? std::make_unique<TWRaagProperties>(*other.raagProperties_) : nullptr) {}
+
+TWRootFolder::~TWRootFolder() = default;
+
+bool TWRootFolder::legacyLayout() const { return factory() != nullptr && factory()->legacyLayout(); }
+
+RWCString TWRootFolder::path() const { return legacyLayout() ? RWCString() : RWCString(name_) + ":"; }
+
+RWCString TWRootFolder::name() const { return legacyLayout() ? RWCString() : RWCString(name_); }
+
+void TWRootFolder::setRaagProperties(std::unique_ptr<TWRaagProperties> properties) {
+  raagProperties_ = std::move(properties);
+}
+
+void TWRootFolder::saveGuts(RWvostream& out) const {
+  name_.recursiveSaveOn(out);
+  TWFolder::saveGuts(out);
+  if (!legacyLayout()) {
+    out << raagProperties_.get();
+    out << static_cast<const RWCollectable*>(defaultItem_);
+  }
+}
+
+void TWRootFolder::restoreGuts(RWvistream& in) {
+  in.restoreInPlace(name_);
+  TWFolder::restoreGuts(in);
+  if (legacyLayout()) return;
+  bool created = false;
+  TWRaagProperties* properties = in.restoreTyped<TWRaagProperties>(created);
+  // A properties record is owned by exactly one root.
+  if (properties != nullptr && !created) throw RWCorruptStreamError("raga properties shared by two roots");
+  raagProperties_.reset(properties);
+  defaultItem_ = in.restoreTyped<TWRhythmicItem>();
+}
+
+// ---------------------------------------------------------------- TWSubFolder
+
+TWSubFolder::TWSubFolder() = default;
+
+TWSubFolder::TWSubFolder(const RWCString& name, TWFolder* parent)
+    : TWFolder(parent != nullptr ? parent->factory() : nullptr), name_(name), parent_(parent) {}
+
+TWSubFolder::TWSubFolder(const TWSubFolder& other) : TWFolder(other), name_(other.name_), parent_(other.parent_) {}
+
+TWSubFolder::~TWSubFolder() {
+  // The parent nulls parent_ when it goes first.
+  if (parent_ != nullptr) parent_->mutableSubFolders().removeReference(this);
+}
+
+RWCString TWSubFolder::path() const {
+  std::vector<const TWFolder*> chain;
+  const TWFolder* folder = this;
+  while (folder != nullptr && !folder->isRoot()) {
+    chain.push_back(folder);
+    folder = folder->parentFolder();
+  }
+  RWCString text = folder != nullptr ? folder->path() : RWCString();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) text.append((*it)->name().view()).append("\\");
+  return text;
+}
+
+void TWSubFolder::createDirectory(const RWCString& baseDirectory) const {
+  // A name such as ".." or one holding "/" would reach outside the base
+  // directory; such a folder (and everything below it) gets no directory.
+  for (const TWFolder* up = this; up != nullptr && !up->isRoot(); up = up->parentFolder())
+    if (!isPlainFileName(up->name().view())) return;
+  if (parent_ != nullptr) parent_->createDirectory(baseDirectory);
+  RWCString full = path();
+  std::size_t colon = full.last(':');
+  RWCString relative = colon == RW_NPOS ? full : full.from(colon + 1);
+  std::string directory = nativePath(std::string(baseDirectory.view()) + "\\" + std::string(relative.view()));
+  // An existing directory is what we want, and other failures are ignored:
+  // callers only need the directories where they can be made.
+  (void)::mkdir(directory.c_str(), 0777);
+}
+
+void TWSubFolder::saveGuts(RWvostream& out) const {
+  name_.recursiveSaveOn(out);
+  out << static_cast<const RWCollectable*>(parent_);
+  TWFolder::saveGuts(out);
+}
+
+void TWSubFolder::restoreGuts(RWvistream& in) {
+  in.restoreInPlace(name_);
+  TWFolder* parent = in.restoreTyped<TWFolder>();
+  if (parent == nullptr) throw RWCorruptStreamError("a sub-folder without a parent");
+  // Paths are computed by walking up the parents: a chain that led back to
+  // this folder would never end.
+  for (const TWFolder* up = parent; up != nullptr; up = up->parentFolder())
+    if (up == this) throw RWCorruptStreamError("a folder inside itself");
+  parent_ = parent;
+  TWFolder::restoreGuts(in);
+}
+
+// ---------------------------------------------------------------- TWFolderKey
+
+RWCString TWFolderKey::leafName(const RWCString& text, bool dropLast) {
+  if (text.isNull()) return RWCString();
+  RWCString rest = dropLast ? text(0, text.length() - 1) : text;
+  std::size_t at = rest.last('\\');
+  if (at == RW_NPOS) at = rest.last(':');
+  return at == RW_NPOS ? rest : rest.from(at + 1);
+}
+
+RWCString TWFolderKey::name() const { return leafName(path_, true); }

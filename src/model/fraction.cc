@@ -1,0 +1,215 @@
+#include "model/fraction.h"
+
+#include <cstddef>
+#include <numeric>
+#include <string>
+#include <string_view>
+
+#include "platform/rw_ctokenizer.h"
+#include "platform/rw_stream.h"
+
+namespace {
+
+// A sum of two cross products needs 65 bits; GCC and Clang both provide this.
+__extension__ typedef __int128 Wide;
+
+constexpr std::uint64_t kMaxPositive = 0x7FFFFFFFu;
+constexpr std::uint64_t kMaxNegative = 0x80000000u;  // |INT32_MIN|
+constexpr std::uint64_t kMaxDenominator = 0xFFFFFFFFu;
+
+std::uint64_t magnitude(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+// C white space: what a "%u" scan skips before the number.
+bool isScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads one token the way a "%u" scan would (skip white space, optional sign,
+// decimal digits, stop at anything else; no digits reads as 0) but keeps the
+// value signed and wide enough to range-check instead of wrapping it. A token
+// that is nothing but white space is the scan's input failure.
+std::int64_t scanNumber(std::string_view token) {
+  std::size_t i = 0;
+  while (i < token.size() && isScanSpace(token[i])) ++i;
+  if (i == token.size()) throw LMFractionError("fraction text holds an empty number");
+  bool negative = false;
+  if (token[i] == '+' || token[i] == '-') negative = token[i++] == '-';
+  // Anything beyond 2^40 is out of range for both fields; stop growing there.
+  constexpr std::int64_t kCap = std::int64_t{1} << 40;
+  std::int64_t value = 0;
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+    if (value < kCap) value = value * 10 + (token[i] - '0');
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+LMFraction LMFraction::narrow(bool negative, std::uint64_t magnitudeValue, std::uint64_t denominator) {
+  LMFraction result;
+  if (magnitudeValue == 0) return result;
+  if (denominator > kMaxDenominator || magnitudeValue > (negative ? kMaxNegative : kMaxPositive))
+    throw LMFractionError("fraction does not fit 32-bit fields");
+  result.numerator_ = negative ? static_cast<std::int32_t>(0 - magnitudeValue)
+                               : static_cast<std::int32_t>(magnitudeValue);
+  result.denominator_ = static_cast<std::uint32_t>(denominator);
+  return result;
+}
+
+LMFraction LMFraction::reduce(std::int64_t numerator, std::int64_t denominator) {
+  if (denominator == 0) throw LMFractionError("fraction with a zero denominator");
+  std::uint64_t top = magnitude(numerator);
+  std::uint64_t bottom = magnitude(denominator);
+  if (top == 0) return LMFraction();
+  std::uint64_t g = std::gcd(top, bottom);
+  return narrow((numerator < 0) != (denominator < 0), top / g, bottom / g);
+}
+
+LMFraction::LMFraction(std::int32_t numerator, std::uint32_t denominator)
+    : LMFraction(reduce(numerator, static_cast<std::int64_t>(denominator))) {}
+
+LMFraction::LMFraction(std::int32_t numerator, std::int32_t denominator)
+    : LMFraction(reduce(numerator, denominator)) {}
+
+LMFraction::LMFraction(const RWCString& text) {
+  RWCTokenizer next(text);
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+  RWCString first = next("/ \t\n");
+  if (!first.isNull()) {
+    numerator = scanNumber(first.view());
+    RWCString second = next("/ \t\n");
+    if (!second.isNull()) denominator = scanNumber(second.view());
+  }
+  // A "%u" scan would store -3 bit for bit, which is what a leading minus
+  // sign relies on; values beyond the fields' range are refused rather than
+  // wrapped into some other number.
+  if (numerator < -static_cast<std::int64_t>(kMaxNegative) ||
+      numerator > static_cast<std::int64_t>(kMaxPositive))
+    throw LMFractionError("fraction numerator out of range in \"" + text.str() + "\"");
+  if (magnitude(denominator) > kMaxDenominator)
+    throw LMFractionError("fraction denominator out of range in \"" + text.str() + "\"");
+  *this = reduce(numerator, denominator);
+}
+
+LMFraction& LMFraction::operator=(std::int32_t whole) {
+  numerator_ = whole;
+  denominator_ = 1;
+  return *this;
+}
+
+std::int32_t LMFraction::integerPart() const {
+  if (denominator_ == 1) return numerator_;
+  // In 64 bits: int32 / uint32 would convert the numerator to unsigned.
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(numerator_) /
+                                   static_cast<std::int64_t>(denominator_));
+}
+
+namespace {
+
+// a/b ± c/d = (a·(d/g) ± c·(b/g)) / ((b/g)·d), g = gcd(b, d). Each product is
+// below 2^63 in magnitude and their sum below 2^64, so the numerator is exact
+// in 128 bits and its magnitude fits 64.
+struct Sum {
+  bool negative;
+  std::uint64_t magnitude;
+  std::uint64_t denominator;
+};
+
+Sum addParts(std::int32_t a, std::uint32_t b, std::int32_t c, std::uint32_t d, bool subtract) {
+  std::uint64_t g = std::gcd<std::uint64_t, std::uint64_t>(b, d);
+  Wide left = static_cast<Wide>(a) * static_cast<Wide>(d / g);
+  Wide right = static_cast<Wide>(c) * static_cast<Wide>(b / g);
+  Wide top = subtract ? left - right : left + right;
+  bool negative = top < 0;
+  auto size = static_cast<std::uint64_t>(negative ? -top : top);
+  return Sum{negative, size, (b / g) * d};
+}
+
+}  // namespace
+
+LMFraction& LMFraction::operator+=(const LMFraction& other) {
+  Sum sum = addParts(numerator_, denominator_, other.numerator_, other.denominator_, false);
+  if (sum.magnitude == 0) return *this = LMFraction();
+  std::uint64_t g = std::gcd(sum.magnitude, sum.denominator);
+  return *this = narrow(sum.negative, sum.magnitude / g, sum.denominator / g);
+}
+
+LMFraction& LMFraction::operator-=(const LMFraction& other) {
+  Sum sum = addParts(numerator_, denominator_, other.numerator_, other.denominator_, true);
+  if (sum.magnitude == 0) return *this = LMFraction();
+  std::uint64_t g = std::gcd(sum.magnitude, sum.denominator);
+  return *this = narrow(sum.negative, sum.magnitude / g, sum.denominator / g);
+}
+
+LMFraction& LMFraction::operator*=(const LMFraction& other) {
+  if (numerator_ == 0) return *this;
+  if (other.numerator_ == 0) return *this = LMFraction();
+  // Cross-reduce: (a/g1)·(c/g2) / ((b/g2)·(d/g1)), g1 = gcd(|a|, d),
+  // g2 = gcd(|c|, b); in lowest terms when both operands are.
+  std::uint64_t a = magnitude(numerator_);
+  std::uint64_t c = magnitude(other.numerator_);
+  std::uint64_t g1 = std::gcd<std::uint64_t, std::uint64_t>(a, other.denominator_);
+  std::uint64_t g2 = std::gcd<std::uint64_t, std::uint64_t>(c, denominator_);
+  return *this = narrow((numerator_ < 0) != (other.numerator_ < 0), (a / g1) * (c / g2),
+                        (denominator_ / g2) * (other.denominator_ / g1));
+}
+
+LMFraction& LMFraction::operator/=(const LMFraction& other) {
+  if (other.numerator_ == 0) throw LMFractionError("fraction division by zero");
+  if (numerator_ == 0) return *this;
+  // s·(a/g1)·(d/g2) / ((|c|/g1)·(b/g2)), g1 = gcd(|a|, |c|), g2 = gcd(b, d).
+  std::uint64_t a = magnitude(numerator_);
+  std::uint64_t c = magnitude(other.numerator_);
+  std::uint64_t g1 = std::gcd(a, c);
+  std::uint64_t g2 = std::gcd<std::uint64_t, std::uint64_t>(denominator_, other.denominator_);
+  return *this = narrow((numerator_ < 0) != (other.numerator_ < 0), (a / g1) * (other.denominator_ / g2),
+                        (c / g1) * (denominator_ / g2));
+}
+
+LMFraction operator+(const LMFraction& a, const LMFraction& b) { return LMFraction(a) += b; }
+LMFraction operator-(const LMFraction& a, const LMFraction& b) { return LMFraction(a) -= b; }
+LMFraction operator*(const LMFraction& a, const LMFraction& b) { return LMFraction(a) *= b; }
+LMFraction operator/(const LMFraction& a, const LMFraction& b) { return LMFraction(a) /= b; }
+
+bool operator<(const LMFraction& a, const LMFraction& b) {
+  // |a|·d and |c|·b stay below 2^63: no overflow, unlike forming a − b.
+  return static_cast<std::int64_t>(a.numerator_) * b.denominator_ <
+         static_cast<std::int64_t>(b.numerator_) * a.denominator_;
+}
+
+bool LMFraction::isEqual(const RWCollectable* other) const {
+  auto* fraction = dynamic_cast<const LMFraction*>(other);
+  return fraction != nullptr && *fraction == *this;
+}
+
+int LMFraction::compareTo(const RWCollectable* other) const {
+  auto* fraction = dynamic_cast<const LMFraction*>(other);
+  if (fraction == nullptr) return RWCollectable::compareTo(other);
+  if (*this == *fraction) return 0;
+  return *this < *fraction ? -1 : 1;
+}
+
+void LMFraction::saveGuts(RWvostream& out) const {
+  RWCollectable::saveGuts(out);
+  out << numerator_ << denominator_;
+}
+
+void LMFraction::restoreGuts(RWvistream& in) {
+  RWCollectable::restoreGuts(in);
+  std::int32_t numerator;
+  std::uint32_t denominator;
+  in >> numerator >> denominator;
+  // Writers store lowest terms, and the fields are taken as they stand; a
+  // value that is not canonical can only come from a damaged file.
+  bool canonical = denominator != 0 &&
+                   (numerator == 0 ? denominator == 1
+                                   : std::gcd<std::uint64_t, std::uint64_t>(
+                                         magnitude(numerator), denominator) == 1);
+  if (!canonical)
+    throw RWCorruptStreamError("stored fraction " + std::to_string(numerator) + "/" +
+                               std::to_string(denominator) + " is not in lowest terms");
+  numerator_ = numerator;
+  denominator_ = denominator;
+}

@@ -1,0 +1,94 @@
+#include "model/rhythmic_item.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "library/factory.h"
+#include "library/folder.h"
+#include "model/rhythmic_sequence.h"
+#include "platform/rw_stream.h"
+
+TWRhythmicItem::TWRhythmicItem() = default;
+
+TWRhythmicItem::TWRhythmicItem(const RWCString& name, const RWCString& comments, TWFolder* folder)
+    : name_(name), comments_(comments), folder_(folder) {}
+
+TWRhythmicItem::TWRhythmicItem(const TWRhythmicItem& other)
+    : RWCollectable(other),
+      TWHostNamed(other),
+      reserved_(other.reserved_),
+      name_(other.name_),
+      comments_(other.comments_),
+      folder_(other.folder_) {}
+
+TWRhythmicItem::~TWRhythmicItem() {
+  // Every sequence still listed here is alive (a sequence gives its entries
+  // back as its cells are destroyed), so telling it is safe; afterwards no
+  // cell refers to this item.
+  std::vector<TWRhythmicSequence*> users;
+  std::unordered_set<const RWCollectable*> seen;
+  for (RWCollectable* user : users_)
+    if (seen.insert(user).second) users.push_back(static_cast<TWRhythmicSequence*>(user));
+  users_.clear();
+  for (TWRhythmicSequence* user : users) user->forgetItem(this);
+  if (folder_ != nullptr && folder_->holdsItem(this)) folder_->leaveItem(this);
+}
+
+int TWRhythmicItem::compareTo(const RWCollectable* other) const {
+  const auto* item = dynamic_cast<const TWRhythmicItem*>(other);
+  if (item == nullptr) return RWCollectable::compareTo(other);
+  RWCollectableString mine = fullPath();
+  RWCollectableString theirs = item->fullPath();
+  return mine < theirs ? -1 : (theirs < mine ? 1 : 0);
+}
+
+unsigned TWRhythmicItem::hash() const { return name().hash(); }
+
+bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
+  if (other == this) return true;
+  const auto* item = dynamic_cast<const TWRhythmicItem*>(other);
+  return item != nullptr && item->fullPath() == fullPath();
+}
+
+void TWRhythmicItem::saveGuts(RWvostream& out) const {
+  RWCollectable::saveGuts(out);
+  out << static_cast<const RWCollectable*>(folder_);
+  out << static_cast<std::int32_t>(0);
+  name_.recursiveSaveOn(out);
+  comments_.recursiveSaveOn(out);
+  itemVersion_.recursiveSaveOn(out);
+}
+
+void TWRhythmicItem::restoreGuts(RWvistream& in) {
+  RWCollectable::restoreGuts(in);
+  // The folder belongs to the library being loaded (it joins it as it is
+  // read), never to the item.
+  tryRecursiveRestore(in, folder_);
+  in >> reserved_;
+  name_.recursiveRestoreFrom(in);
+  comments_.recursiveRestoreFrom(in);
+  if (folder_ != nullptr && !folder_->holdsItem(this) && !folder_->enterItem(this))
+    throw RWCorruptStreamError("an item that cannot enter its folder (a path held twice): " + fullPath().str());
+  itemVersion_.recursiveRestoreFrom(in);
+  itemVersion_ = RWCollectableString(kItemVersion);
+}
+
+bool TWRhythmicItem::uses(const TWRhythmicItem*) const { return false; }
+
+RWCollectableString TWRhythmicItem::fullPath() const {
+  if (folder_ == nullptr) return name_;
+  return RWCollectableString(folder_->path() + name_.view());
+}
+
+RWCollectableString TWRhythmicItem::name() const { return name_; }
+bool TWRhythmicItem::isSequence() const { return false; }
+void TWRhythmicItem::unusedSlot16(RWCollectable*) {}
+bool TWRhythmicItem::convertLegacy() { return true; }
+void TWRhythmicItem::rebindSounds(TWInstrument*) {}
+TWSpecificSequence* TWRhythmicItem::specific(std::size_t) { return nullptr; }
+
+TWFactory* TWRhythmicItem::library() const { return folder_ != nullptr ? folder_->factory() : nullptr; }
+
+void TWRhythmicItem::addUser(TWRhythmicSequence* sequence) { users_.append(sequence); }
+
+void TWRhythmicItem::removeUser(const TWRhythmicSequence* sequence) { users_.removeReference(sequence); }

@@ -1,0 +1,140 @@
+// Persistence of sequences, cycles and patterns.
+#include <iostream>
+
+#include "library/factory.h"
+#include "library/symbol_manager.h"
+#include "model/rhythmic_cycle.h"
+#include "model/rhythmic_sequence.h"
+#include "platform/rw_stream.h"
+
+namespace {
+
+// A fraction read without the fraction reader's checks, so that a stored
+// zero denominator can be repaired instead of failing the whole file.
+class TWLenientFraction : public LMFraction {
+ public:
+  bool hadZeroDenominator() const { return zero_; }
+  void restoreGuts(RWvistream& in) override {
+    RWCollectable::restoreGuts(in);
+    std::int32_t numerator;
+    std::uint32_t denominator;
+    in >> numerator >> denominator;
+    zero_ = denominator == 0;
+    if (!zero_) static_cast<LMFraction&>(*this) = LMFraction(numerator, denominator);
+  }
+  using RWCollectable::restoreGuts;
+
+ private:
+  bool zero_ = false;
+};
+
+// An attribute string read from the stream, handed to the symbol manager of
+// the library being loaded, which owns it from then on.
+RWCollectableString* readAttribute(RWvistream& in, TWSequenceAttribute which) {
+  bool created = false;
+  RWCollectableString* read = in.restoreTyped<RWCollectableString>(created);
+  if (read == nullptr) return nullptr;
+  TWFactory* library = in.services().get<TWFactory>();
+  if (library == nullptr) {
+    if (created) delete read;
+    throw RWStreamError("sequence attributes can only be read into a library being loaded");
+  }
+  return library->symbols().registerString(static_cast<int>(which), read);
+}
+
+}  // namespace
+
+void TWRhythmicSequence::saveGuts(RWvostream& out) const {
+  TWRhythmicItem::saveGuts(out);
+  beats_.recursiveSaveOn(out);
+  cells_.recursiveSaveOn(out);
+  length_.recursiveSaveOn(out);
+  wrapAt_.recursiveSaveOn(out);
+  viewScale_.recursiveSaveOn(out);
+  out << static_cast<const RWCollectable*>(composer_);
+  out << static_cast<const RWCollectable*>(cycle_);
+  out << static_cast<const RWCollectable*>(gharana_);
+  out << static_cast<const RWCollectable*>(reporter_);
+  out << static_cast<const RWCollectable*>(style_);
+  tempo_.recursiveSaveOn(out);
+  legacyRanges_.recursiveSaveOn(out);
+  out << fromTempo_ << toTempo_;
+  volumePoints_.recursiveSaveOn(out);
+}
+
+void TWRhythmicSequence::restoreGuts(RWvistream& in) {
+  TWRhythmicItem::restoreGuts(in);
+  beats_.recursiveRestoreFrom(in);
+  if (beats_ <= LMFraction()) throw RWCorruptStreamError("a sequence of 0 or fewer beats");
+  cells_.recursiveRestoreFrom(in);
+  length_.recursiveRestoreFrom(in);
+  if (length_ <= LMFraction()) throw RWCorruptStreamError("a sequence of length 0 or less");
+  TWLenientFraction wrapAt;
+  wrapAt.recursiveRestoreFrom(in);
+  if (wrapAt.hadZeroDenominator()) std::cout << "WrapAt at ZERO!!!" << std::endl;
+  wrapAt_ = wrapAt.hadZeroDenominator() || wrapAt <= LMFraction() ? beats_ : static_cast<LMFraction&>(wrapAt);
+  viewScale_.recursiveRestoreFrom(in);
+  composer_ = readAttribute(in, TWSequenceAttribute::composer);
+  cycle_ = readAttribute(in, TWSequenceAttribute::cycle);
+  gharana_ = readAttribute(in, TWSequenceAttribute::gharana);
+  reporter_ = readAttribute(in, TWSequenceAttribute::reporter);
+  style_ = readAttribute(in, TWSequenceAttribute::style);
+  tempo_.recursiveRestoreFrom(in);
+  legacyRanges_.recursiveRestoreFrom(in);
+  if (in.readsAtLeast("VN300")) {
+    in >> fromTempo_ >> toTempo_;
+    volumePoints_.recursiveRestoreFrom(in);
+  }
+  adoptReadCells();
+}
+
+void TWRhythmicSequence::adoptReadCells() {
+  if (cellCount() > kMaxCells) throw RWCorruptStreamError("a sequence of too many cells");
+  // Every item the cells play has been read completely by now, except the
+  // sequences whose reading led here; a cell that plays one of those would
+  // make the sequence play itself, so the check sees all there is.
+  for (std::size_t i = 0; i < cellCount(); ++i)
+    if (!canPlay(cell(i)->item())) throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
+  for (std::size_t i = 0; i < cellCount(); ++i) {
+    TWSequencedItem* here = cell(i);
+    here->attach(this);
+    here->refreshSource();
+  }
+}
+
+// ---------------------------------------------------------------- cycle
+
+TWRhythmicCycle::TWRhythmicCycle(const RWCString& name, const RWCString& comments, TWFolder* folder,
+                                 const LMFraction& sam, const LMFraction& length, const LMFraction& beats,
+                                 const LMFraction& wrapAt)
+    : TWRhythmicSequence(name, comments, folder, length, beats, wrapAt), sam_(sam) {}
+
+TWRhythmicCycle::TWRhythmicCycle(const TWRhythmicCycle& other) : TWRhythmicSequence(other), sam_(other.sam_) {
+  for (RWCollectable* member : other.bars_) bars_.insert(static_cast<TWBar*>(member)->clone());
+}
+
+void TWRhythmicCycle::saveGuts(RWvostream& out) const {
+  TWRhythmicSequence::saveGuts(out);
+  bars_.recursiveSaveOn(out);
+  sam_.recursiveSaveOn(out);
+}
+
+void TWRhythmicCycle::restoreGuts(RWvistream& in) {
+  TWRhythmicSequence::restoreGuts(in);
+  bars_.recursiveRestoreFrom(in);
+  sam_.recursiveRestoreFrom(in);
+}
+
+std::size_t TWRhythmicCycle::samCell() const {
+  std::int32_t n = sam_.integerPart();
+  if (n == 1 || cellCount() == 0) return 0;
+  LMFraction position = LMFraction(n - 1) / NrOfBeats();
+  if (position < LMFraction()) return 0;
+  return cellAt(position).index;
+}
+
+std::size_t TWRhythmicCycle::passStartCell() const {
+  if (startCell() >= 0 && static_cast<std::size_t>(startCell()) < cellCount())
+    return static_cast<std::size_t>(startCell());
+  return samCell();
+}

@@ -1,0 +1,213 @@
+#include "model/sequenced_item.h"
+
+#include "library/factory.h"
+#include "library/symbol_manager.h"
+#include "model/multi_stroke.h"
+#include "model/rhythmic_sequence.h"
+#include "model/specific_sequence.h"
+#include "platform/rw_stream.h"
+
+TWSequencedItem::TWSequencedItem() = default;
+
+TWSequencedItem::TWSequencedItem(const LMFraction& width, TWRhythmicItem* item, std::uint16_t subIndex,
+                                 TWRhythmicSequence* owner)
+    : width_(width), subIndex_(subIndex), owner_(owner), item_(item) {
+  refreshSource();
+  takeEntry();
+}
+
+TWSequencedItem::TWSequencedItem(const TWSequencedItem& other)
+    : RWCollectable(other),
+      width_(other.width_),
+      subIndex_(other.subIndex_),
+      sourceLength_(other.sourceLength_),
+      sourceStart_(other.sourceStart_),
+      item_(other.item_),
+      record_(other.record_ ? std::make_unique<TWSpecificSequence>(*other.record_) : nullptr) {}
+
+TWSequencedItem::~TWSequencedItem() { giveBackEntry(); }
+
+void TWSequencedItem::takeEntry() {
+  if (holdsEntry_ || item_ == nullptr || owner_ == nullptr) return;
+  if (static_cast<const TWRhythmicItem*>(owner_) == item_) return;
+  item_->addUser(owner_);
+  holdsEntry_ = true;
+}
+
+void TWSequencedItem::giveBackEntry() {
+  if (!holdsEntry_) return;
+  holdsEntry_ = false;
+  item_->removeUser(owner_);
+}
+
+void TWSequencedItem::attach(TWRhythmicSequence* owner) {
+  if (owner == owner_ && (holdsEntry_ || owner == nullptr)) return;
+  giveBackEntry();
+  owner_ = owner;
+  takeEntry();
+}
+
+void TWSequencedItem::play(TWRhythmicItem* item, std::uint16_t subIndex) {
+  giveBackEntry();
+  item_ = item;
+  subIndex_ = subIndex;
+  refreshSource();
+  takeEntry();
+}
+
+void TWSequencedItem::forgetItem() {
+  holdsEntry_ = false;
+  item_ = nullptr;
+  subIndex_ = 0;
+  refreshSource();
+}
+
+void TWSequencedItem::refreshSource() {
+  sourceStart_ = LMFraction(1);
+  sourceLength_ = LMFraction(1);
+  auto* sequence = dynamic_cast<TWRhythmicSequence*>(item_);
+  if (sequence == nullptr || subIndex_ >= sequence->cellCount()) return;
+  sourceLength_ = sequence->cell(subIndex_)->width() * sequence->length();
+  sourceStart_ = sequence->startOf(subIndex_) * sequence->length() + LMFraction(1);
+}
+
+void TWSequencedItem::setSource(const LMFraction& start, const LMFraction& length) {
+  sourceStart_ = start;
+  sourceLength_ = length;
+}
+
+// ---------------------------------------------------------------- record
+
+void TWSequencedItem::setRecord(const TWSpecificSequence* record) {
+  record_ = record != nullptr ? std::make_unique<TWSpecificSequence>(*record) : nullptr;
+}
+
+void TWSequencedItem::dropRecord() { record_.reset(); }
+
+TWSpecificSequence& TWSequencedItem::writableRecord() {
+  if (!record_) record_ = std::make_unique<TWSpecificSequence>(item_, subIndex_);
+  return *record_;
+}
+
+void TWSequencedItem::dropRecordIfPlain() {
+  if (record_ && !record_->isCustomised(item_, subIndex_)) record_.reset();
+}
+
+TWMultiStroke* TWSequencedItem::strokes() const {
+  if (record_ && record_->strokes() != nullptr) return record_->strokes();
+  return item_ != nullptr ? item_->strokes(subIndex_) : nullptr;
+}
+
+TWSymbolManager* TWSequencedItem::symbols() const {
+  TWFactory* library = owner_ != nullptr ? owner_->library() : nullptr;
+  return library != nullptr ? &library->symbols() : nullptr;
+}
+
+void TWSequencedItem::setMeendInterval(std::int32_t interval) {
+  writableRecord().setMeendInterval(interval);
+  dropRecordIfPlain();
+}
+
+void TWSequencedItem::setMeend(std::int32_t interval, std::int32_t span, bool playNext, std::int32_t function,
+                               std::int32_t extra) {
+  writableRecord().setMeend(interval, span, playNext, function, extra);
+  dropRecordIfPlain();
+}
+
+void TWSequencedItem::clearMeend() {
+  if (!record_) return;
+  record_->clearMeend();
+  dropRecordIfPlain();
+}
+
+namespace {
+// The shared string for `text`: null for "" (unset), else the symbol
+// manager's; false when a string is needed and there is no manager.
+bool sharedText(TWSymbolManager* symbols, const RWCString& text, RWCollectableString*& shared) {
+  shared = nullptr;
+  if (text.isNull()) return true;
+  if (symbols == nullptr) return false;
+  shared = symbols->intern(TWSpecificSequence::kTextCategory, text.view());
+  return shared != nullptr;
+}
+}  // namespace
+
+bool TWSequencedItem::setAlias(const RWCString& text) {
+  RWCollectableString* shared;
+  if (!sharedText(symbols(), text, shared)) return false;
+  if (shared == nullptr && !record_) return true;
+  writableRecord().setAlias(shared);
+  dropRecordIfPlain();
+  return true;
+}
+
+bool TWSequencedItem::setVernacularAlias(const RWCString& text) {
+  RWCollectableString* shared;
+  if (!sharedText(symbols(), text, shared)) return false;
+  if (shared == nullptr && !record_) return true;
+  writableRecord().setVernacularAlias(shared);
+  dropRecordIfPlain();
+  return true;
+}
+
+bool TWSequencedItem::setComments(const RWCString& text) {
+  RWCollectableString* shared;
+  if (!sharedText(symbols(), text, shared)) return false;
+  if (shared == nullptr && !record_) return true;
+  writableRecord().setComments(shared);
+  dropRecordIfPlain();
+  return true;
+}
+
+void TWSequencedItem::setReservedA(std::int32_t value) {
+  writableRecord().setReservedA(value);
+  dropRecordIfPlain();
+}
+
+void TWSequencedItem::setReservedB(std::int32_t value) {
+  writableRecord().setReservedB(value);
+  dropRecordIfPlain();
+}
+
+void TWSequencedItem::setStrokes(const TWMultiStroke& strokes) {
+  writableRecord().setStrokes(strokes);
+  dropRecordIfPlain();
+}
+
+RWCString TWSequencedItem::alias() const { return record_ ? record_->alias() : RWCString(); }
+RWCString TWSequencedItem::vernacularAlias() const { return record_ ? record_->vernacularAlias() : RWCString(); }
+RWCString TWSequencedItem::comments() const { return record_ ? record_->comments() : RWCString(); }
+
+// ---------------------------------------------------------------- persistence
+
+void TWSequencedItem::saveGuts(RWvostream& out) const {
+  RWCollectable::saveGuts(out);
+  out << static_cast<const RWCollectable*>(item_);
+  out << subIndex_;
+  width_.recursiveSaveOn(out);
+  out << static_cast<const RWCollectable*>(record_.get());
+}
+
+void TWSequencedItem::restoreGuts(RWvistream& in) {
+  RWCollectable::restoreGuts(in);
+  TWFactory* library = in.services().get<TWFactory>();
+  bool created = false;
+  TWRhythmicItem* item = in.restoreTyped<TWRhythmicItem>(created);
+  // An item first met here must have entered the library being loaded (it
+  // does so as it reads its folder); anything else would belong to nobody.
+  if (created && (library == nullptr || !library->ownsItem(item))) {
+    delete item;
+    throw RWCorruptStreamError("a cell plays an item that belongs to no library");
+  }
+  item_ = item;
+  in >> subIndex_;
+  width_.recursiveRestoreFrom(in);
+  if (width_ <= LMFraction()) throw RWCorruptStreamError("a cell of width 0 or less");
+  TWSpecificSequence* record = in.restoreTyped<TWSpecificSequence>(created);
+  if (record != nullptr && !created) throw RWCorruptStreamError("a cell record is referred to twice");
+  record_.reset(record);
+  bool legacyLayout = library != nullptr && library->legacyLayout();
+  // The legacy stroke belongs to the strokes manager, which takes every
+  // legacy stroke over as it is read.
+  if (!legacyLayout && !in.readsAtLeast("VN300")) in >> legacyStroke_;
+}

@@ -1,0 +1,13 @@
+#include "views/display_classes.h"
+
+#include "views/display_records.h"
+
+// See host/class_registry.h.
+std::span<const ClassRow> displayClasses() {
+  static const ClassRow rows[] = {
+      classRow<TWFont>(),
+      classRow<TWPen>(),
+      classRow<TWPixel>(),
+  };
+  return rows;
+}

@@ -1,0 +1,118 @@
+#include "host/handle_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Item : TWHostNamed {
+  int value = 7;
+};
+struct Folder : TWHostNamed {};
+// A class with another base first, as model classes derive from their
+// collectable base and from TWHostNamed: the handle names the TWHostNamed part.
+struct Base {
+  virtual ~Base() = default;
+  long padding = 0;
+};
+struct Derived : Base, TWHostNamed {};
+
+TEST(HandleRegistryTest, HandleTextIsLowerCaseHexWithoutPrefixOrLeadingZeros) {
+  Item item;
+  const std::string text = handleText(&item);
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.front(), '0');
+  EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(std::stoull(text, nullptr, 16),
+            reinterpret_cast<std::uintptr_t>(static_cast<TWHostNamed*>(&item)));
+}
+
+TEST(HandleRegistryTest, NoObjectHasEmptyHandleText) { EXPECT_EQ(handleText(nullptr), ""); }
+
+TEST(HandleRegistryTest, LiveObjectIsFoundByItsHandle) {
+  Item item;
+  EXPECT_EQ(objectForHandle<Item>(handleText(&item).c_str()), &item);
+  EXPECT_EQ(objectForHandle<TWHostNamed>(handleText(&item)), &item);
+}
+
+TEST(HandleRegistryTest, ObjectWithAnotherFirstBaseIsFoundThroughItsHandle) {
+  Derived object;
+  EXPECT_EQ(objectForHandle<Derived>(handleText(&object)), &object);
+  EXPECT_EQ(objectForHandle<Base>(handleText(&object)), static_cast<Base*>(&object));
+}
+
+TEST(HandleRegistryTest, MalformedHandlesResolveToNull) {
+  Item item;
+  const std::string good = handleText(&item);
+  std::string upper = good;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"hex prefix", "0x" + good},
+      {"upper case", upper},
+      {"leading blank", " " + good},
+      {"trailing blank", good + " "},
+      {"trailing garbage", good + "g"},
+      {"sign", "-" + good},
+      {"seventeen digits", "1" + std::string(16, '0')},
+      {"overflowing digits", std::string(40, 'f')},
+      {"embedded NUL", good + std::string(1, '\0') + "1"},
+      {"zero", "0"},
+      {"address off by one", good.substr(0, good.size() - 1) + (good.back() == '1' ? '2' : '1')},
+  };
+  for (const auto& c : cases) {
+    if (c.text == good) continue;  // upper case equals the original when no letters occur
+    EXPECT_EQ(objectForHandle<Item>(std::string_view(c.text)), nullptr) << c.what;
+  }
+  EXPECT_EQ(objectForHandle<Item>(static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST(HandleRegistryTest, StaleHandleAfterDeleteResolvesToNull) {
+  auto item = std::make_unique<Item>();
+  const std::string text = handleText(item.get());
+  ASSERT_NE(objectForHandle<Item>(text), nullptr);
+  item.reset();
+  EXPECT_EQ(objectForHandle<Item>(text), nullptr);
+  EXPECT_EQ(objectForHandle<TWHostNamed>(text), nullptr);
+}
+
+TEST(HandleRegistryTest, HandleOfAnotherTypeResolvesToNull) {
+  Folder folder;
+  EXPECT_EQ(objectForHandle<Item>(handleText(&folder)), nullptr);
+  EXPECT_EQ(objectForHandle<Folder>(handleText(&folder)), &folder);
+}
+
+TEST(HandleRegistryTest, CopyHasItsOwnHandleAndOutlivesTheOriginal) {
+  auto original = std::make_unique<Item>();
+  Item copy(*original);
+  const std::string originalText = handleText(original.get());
+  EXPECT_NE(handleText(&copy), originalText);
+  EXPECT_EQ(objectForHandle<Item>(handleText(&copy)), &copy);
+  copy = *original;  // assignment keeps both identities
+  EXPECT_EQ(objectForHandle<Item>(originalText), original.get());
+  original.reset();
+  EXPECT_EQ(objectForHandle<Item>(originalText), nullptr);
+  EXPECT_EQ(objectForHandle<Item>(handleText(&copy)), &copy);
+}
+
+TEST(HandleRegistryTest, ObjectWhoseConstructorThrowsIsNotLeftRegistered) {
+  struct Failing : TWHostNamed {
+    Failing(const TWHostNamed** seen) {
+      *seen = this;
+      throw 1;
+    }
+  };
+  const TWHostNamed* seen = nullptr;
+  EXPECT_ANY_THROW({ Failing failing(&seen); });
+  ASSERT_NE(seen, nullptr);
+  EXPECT_FALSE(TWHostNamed::isLive(seen));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+
+/**
+ * The host's view of the core: every operation is a static native method
+ * here. SetStatusBarText is the one callback the core makes on this class.
+ */
+public final class PerformanceManager {
+  static {
+    NativeLibrary.load();
+  }
+
+  public static final List<String> statusTexts = Collections.synchronizedList(new ArrayList<>());
+
+  private PerformanceManager() {}
+
+  public static void SetStatusBarText(String text) {
+    statusTexts.add(text);
+  }
+
+  public static native void InstrumentPlaybackOver();
+
+  // Start-up and shut-down.
+  public static native int InitNudra(int mode);
+
+  public static native void Exit(int unused);
+
+  // Preferences.
+  public static native int GetPlaybackQuality();
+
+  public static native void SetPlaybackQuality(int quality);
+
+  public static native boolean GetIndianTerminology();
+
+  public static native void SetIndianTerminology(boolean on);
+
+  public static native int GetTerminology();
+
+  public static native void SetTerminology(int value);
+
+  public static native boolean GetRomanScript();
+
+  public static native void SetRomanScript(boolean on);
+
+  public static native int GetStrokesScript();
+
+  public static native void SetStrokesScript(int value);
+
+  public static native boolean GetAngloSaxonNotation();
+
+  public static native void SetAngloSaxonNotation(boolean on);
+
+  public static native boolean GetHindusthaniNotation();
+
+  public static native void SetHindusthaniNotation(boolean on);
+
+  public static native boolean GetUseAlternateChannels();
+
+  public static native void SetUseAlternateChannels(boolean on);
+
+  public static native String GetIndianFont();
+
+  public static native void SetIndianFont(String name);
+
+  public static native int GetIndianFontSize();
+
+  public static native void SetIndianFontSize(int size);
+
+  public static native int GetDefaultSa();
+
+  public static native void SetDefaultSa(int sa);
+
+  public static native int GetPitchAdjustement();
+
+  public static native void SetPitchAdjustment(int adjustment);
+
+  public static native int GetBaseVelocity();
+
+  public static native void SetBaseVelocity(int velocity);
+
+  public static native int GetDefaultVolume();
+
+  public static native void SetDefaultVolume(int volume);
+
+  public static native String GetAudioDevice();
+
+  public static native void SetAudioDevice(String name);
+
+  public static native String GetAutoLoadBases();
+
+  public static native void SetAutoLoadBases(String list);
+
+  public static native int GetExportNrOfLoops();
+
+  public static native void SetExportNrOfLoops(int loops);
+
+  public static native int GetExportPatchType();
+
+  public static native void SetExportPatchType(int type);
+
+  public static native boolean GetIncludeMIDIHeader();
+
+  public static native void SetIncludeMIDIHeader(boolean on);
+
+  public static native int GetPracticeViewWidth(int which);
+
+  public static native void SetPracticeViewWidth(int which, int width);
+
+  public static native String GetNamesSeparator();
+
+  public static native String GetDefaultBasesPath();
+
+  public static native String GetDefaultCompositionsPath();
+
+  public static native String GetDefaultExportPath();
+
+  public static native int SetCurrentPane(int pane);
+
+  public static native void SetCurrentPracticePart(int part);
+
+  public static native void SetCurrentComposeView(int view);
+
+  // View metrics.
+  public static native int GetBackgroundColor();
+
+  public static native int GetSVNrOfNotes();
+
+  public static native int GetSVBeatWidth();
+
+  public static native int GetSVLineHeight();
+
+  public static native int GetSVLeftMargin();
+
+  public static native int GetSVTopMargin();
+
+  public static native int GetSVGapBetweenScores();
+
+  public static native int GetPRVNrOfKeys();
+
+  public static native int GetPRVBeatWidth();
+
+  public static native int GetPRVLeftMargin();
+
+  public static native int GetPRVTopMargin();
+
+  public static native int GetPRVLineHeight();
+
+  public static native int GetBVCellHeight();
+
+  public static native int GetBVLeftMargin();
+
+  public static native int GetBVTopMargin();
+
+  public static native int GetBVGapBetweenCells();
+
+  public static native int GetBVGapForHeader();
+
+  public static native int GetTVLineHeight();
+
+  public static native int GetPVTimeBetweenPhotos();
+}
