@@ -1,5 +1,6 @@
 #include "host/class_registry.h"
 
+#include "library/components_classes.h"
 #include "library/library_classes.h"
 #include "library/raga_classes.h"
 #include "library/tree_classes.h"
@@ -21,6 +22,7 @@ std::vector<ClassRow> persistentClassTable() {
   add(displayClasses());
   add(treeClasses());
   add(sequenceClasses());
+  add(componentsClasses());
   return rows;
 }
 

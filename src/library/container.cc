@@ -79,6 +79,17 @@ void TWContainer::setFactory(TWFactory* factory) {
   items_.setLibrary(factory);
 }
 
+void TWContainer::setLegacyLayout(bool legacy) {
+  if (legacy == legacyLayout_) return;
+  std::vector<RWCollectable*> roots(roots_.begin(), roots_.end());
+  std::vector<RWCollectable*> folders(folders_.begin(), folders_.end());
+  roots_.clear();
+  folders_.clear();
+  legacyLayout_ = legacy;
+  for (RWCollectable* root : roots) roots_.insert(root);
+  for (RWCollectable* folder : folders) folders_.insert(folder);
+}
+
 void TWContainer::clearIndexes() {
   roots_.clear();
   folders_.clear();

@@ -58,7 +58,9 @@ class TWContainer : public RWCollectable {
   void setName(const RWCString& name) { name_ = RWCollectableString(name); }
   // Set for a library whose roots are unnamed (imported single-root files).
   bool legacyLayout() const { return legacyLayout_; }
-  void setLegacyLayout(bool legacy) { legacyLayout_ = legacy; }
+  // Roots have no name under the legacy layout, so they hash differently:
+  // the indexes are rebuilt (in their order) when the flag changes.
+  void setLegacyLayout(bool legacy);
   TWFactory* factory() const { return factory_; }
   void setFactory(TWFactory* factory);
   TWRhythmicItem* defaultItem() const { return defaultItem_; }

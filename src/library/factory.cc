@@ -59,11 +59,23 @@ void TWFactory::readContainer(RWvistream& in) {
   destroyAll();
   TWFactory* previous = in.services().get<TWFactory>();
   in.services().set<TWFactory>(this);
-  try {
-    in.restoreInPlace(container_);
-  } catch (...) {
+  auto abandon = [&] {
     in.services().set<TWFactory>(previous);
     destroyAll();
+  };
+  try {
+    in.restoreInPlace(container_);
+  } catch (const RWStreamError&) {
+    abandon();
+    throw;
+  } catch (const std::exception& error) {
+    // Values that make no sense (a width that overflows, an index out of
+    // range) are damage like any other: callers abandon the file on a
+    // stream error.
+    abandon();
+    throw RWCorruptStreamError(std::string("library: ") + error.what());
+  } catch (...) {
+    abandon();
     throw;
   }
   in.services().set<TWFactory>(previous);

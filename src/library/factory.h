@@ -81,7 +81,9 @@ class TWOwnedRegistry {
 class TWFactory {
  public:
   // An empty library (no roots) of `owner`, which may be null until the
-  // instrument adopts it.
+  // instrument adopts it. Its container starts with the legacy-layout flag
+  // set, as the stored default is; a new current library clears it before
+  // adding roots.
   explicit TWFactory(TWInstrument* owner = nullptr);
   TWFactory(const TWFactory&) = delete;
   TWFactory& operator=(const TWFactory&) = delete;
@@ -105,14 +107,16 @@ class TWFactory {
 
   // Reads the container in place as the library being loaded (the stream's
   // TWFactory service while it reads). On any failure the library is left
-  // empty (everything read so far destroyed) and the RWStreamError passes on.
+  // empty (everything read so far destroyed) and an RWStreamError passes on
+  // (other errors of the values read are passed on as RWCorruptStreamError).
   void readContainer(RWvistream& in);
   // Writes the container in place.
   void writeContainer(RWvostream& out) const;
 
   // ---- names
 
-  // False for a name holding "\" or ":".
+  // False for the empty name and a name holding "\" or ":" (the rule of
+  // TWRhythmicItem::isValidName, for folders too).
   static bool isValidName(const RWCString& name);
 
   // ---- lookup

@@ -123,8 +123,10 @@ void TWAnyStroke::restoreGuts(RWvistream& in) {
   in >> pitch_;
   RWCollectableString* readStyle = in.restoreTyped<RWCollectableString>(created);
   // From here on the string read is held, so a failure below cannot leak it.
-  TWFactory* library = in.services().get<TWFactory>();
-  if (library == nullptr) library = styleLibrary();
+  // The sound's library; while a library is being read its instrument does
+  // not have it yet, and the library being loaded is the one.
+  TWFactory* library = styleLibrary();
+  if (library == nullptr) library = in.services().get<TWFactory>();
   if (readStyle == nullptr) {
     style_ = nullptr;
   } else if (library != nullptr) {

@@ -70,8 +70,9 @@ class TWRhythmicSequence : public TWRhythmicItem {
   // Tempo 120, beats and length 16, wrapAt 16, no cells.
   TWRhythmicSequence();
   // `length` cells of width 1/length, each playing the default item of the
-  // folder's library (none without a library). Sizes of 0 or less and
-  // lengths that are not a whole number of cells are taken as 1.
+  // folder's library (none without a library). Sizes of 0 or less are taken
+  // as 1 (a wrapAt as the beats); a length that is not whole gives its
+  // integer part of equal cells (at least one, at most kMaxCells).
   TWRhythmicSequence(const RWCString& name, const RWCString& comments, TWFolder* folder,
                      const LMFraction& length, const LMFraction& beats, const LMFraction& wrapAt);
   // Copies every field but the legacy records; each cell is copied (with its

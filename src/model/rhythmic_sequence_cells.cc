@@ -186,10 +186,18 @@ std::size_t TWRhythmicSequence::replaceCells(TWRhythmicItem* item, std::size_t f
   auto* nested = dynamic_cast<TWRhythmicSequence*>(item);
   const LMFraction zero;
   auto replaceByWhole = [&]() -> std::size_t {
-    std::size_t needed = nested != nullptr ? nested->cellCount() : 1;
-    if (needed > kMaxCells - (cellCount() - (last - first + 1))) return 0;
+    std::vector<PlannedCell> plan;
+    if (nested == nullptr) {
+      plan.push_back({replaced, item, 0});
+    } else {
+      for (std::size_t j = 0; j < nested->cellCount(); ++j)
+        plan.push_back({replaced * nested->cell(j)->width(), item, static_cast<std::uint16_t>(j)});
+    }
+    if (plan.size() > kMaxCells - (cellCount() - (last - first + 1))) return 0;
     destroyCells(first, last);
-    return insertItem(item, first, replaced, TWInsertMode::whole, 0);
+    for (std::size_t i = 0; i < plan.size(); ++i)
+      insertNewCell(first + i, plan[i].width, plan[i].item, plan[i].subIndex);
+    return plan.size();
   };
   if (nested == nullptr || start == zero || span == zero) return replaceByWhole();
   // A range starts on a beat of the sequence (1 or later) and lasts a

@@ -39,6 +39,9 @@ RWCollectableString* readAttribute(RWvistream& in, TWSequenceAttribute which) {
     if (created) delete read;
     throw RWStreamError("sequence attributes can only be read into a library being loaded");
   }
+  // Only a string new in the stream can be handed over; a back reference may
+  // be a string someone else owns (a name read in place).
+  if (!created) return library->symbols().intern(static_cast<int>(which), read->view());
   return library->symbols().registerString(static_cast<int>(which), read);
 }
 

@@ -136,6 +136,9 @@ RWCollectableString* readText(RWvistream& in) {
     if (created) delete read;
     throw RWStreamError("cell texts can only be read into a library being loaded");
   }
+  // Only a string new in the stream can be handed over; a back reference may
+  // be a string someone else owns (a name read in place).
+  if (!created) return library->symbols().intern(TWSpecificSequence::kTextCategory, read->view());
   return library->symbols().registerString(TWSpecificSequence::kTextCategory, read);
 }
 

@@ -179,6 +179,7 @@ void RWHashDictionary::saveGuts(RWvostream& out) const {
 
 void RWHashDictionary::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
+  const bool owned = in.membersOwned(this);
   std::uint32_t count;
   in >> count;
   // As for the other collections: keys and values new in the stream are
@@ -187,12 +188,15 @@ void RWHashDictionary::restoreGuts(RWvistream& in) {
   std::vector<RWCollectable*> created;
   try {
     for (std::uint32_t i = 0; i < count; ++i) {
-      bool isNew = false;
-      RWCollectable* key = in.restorePointer(isNew);
-      if (isNew) created.push_back(key);
-      RWCollectable* value = in.restorePointer(isNew);
-      if (isNew) created.push_back(value);
+      bool keyIsNew = false;
+      RWCollectable* key = in.restorePointer(keyIsNew);
+      if (keyIsNew) created.push_back(key);
+      bool valueIsNew = false;
+      RWCollectable* value = in.restorePointer(valueIsNew);
+      if (valueIsNew) created.push_back(value);
       if (key == nullptr) throw RWCorruptStreamError("null key in a dictionary");
+      if (owned && (!keyIsNew || (value != nullptr && !valueIsNew)))
+        throw RWCorruptStreamError("an owned key or value is referred to a second time");
       if (insertKeyAndValue(key, value) == nullptr) throw RWCorruptStreamError("duplicate key in a dictionary");
     }
   } catch (...) {

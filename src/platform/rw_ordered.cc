@@ -17,8 +17,11 @@ void RWCollection::saveGuts(RWvostream& out) const {
   forEach([&](const RWCollectable* member) { out << member; });
 }
 
+void RWCollection::restoreOwnedFrom(RWvistream& in) { in.restoreInPlaceOwningMembers(*this); }
+
 void RWCollection::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
+  const bool owned = in.membersOwned(this);
   std::uint32_t count;
   in >> count;
   // Members new in the stream belong to whoever holds this collection; until
@@ -33,6 +36,7 @@ void RWCollection::restoreGuts(RWvistream& in) {
       RWCollectable* member = in.restorePointer(isNew);
       if (isNew) created.push_back(member);
       if (member == nullptr && !acceptsNull()) throw RWCorruptStreamError("null member in a hashed collection");
+      if (owned && member != nullptr && !isNew) throw RWCorruptStreamError("an owned member is referred to a second time");
       // A set refuses a member equal to one it holds; a set this code wrote
       // never holds two.
       if (insert(member) != member) throw RWCorruptStreamError("equal members in a set");

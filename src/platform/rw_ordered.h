@@ -36,6 +36,12 @@ class RWCollection : public RWCollectable {
     for (std::size_t i = 0, n = entries(); i < n; ++i) visit(memberAt(i));
   }
 
+  // Reads a collection written by recursiveSaveOn whose members the holder
+  // owns (and destroys with clearAndDestroy): each member must be null or an
+  // object new in the stream, never a back reference, so that hostile bytes
+  // cannot make the holder destroy an object it does not own.
+  void restoreOwnedFrom(RWvistream& in);
+
   void restoreGuts(RWvistream& in) override;
   void saveGuts(RWvostream& out) const override;
   using RWCollectable::restoreGuts;

@@ -254,6 +254,18 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
   }
 }
 
+void RWvistream::restoreInPlaceOwningMembers(RWCollectable& collection) {
+  const RWCollectable* outer = owningCollection_;
+  owningCollection_ = &collection;
+  try {
+    restoreInPlace(collection);
+  } catch (...) {
+    owningCollection_ = outer;
+    throw;
+  }
+  owningCollection_ = outer;
+}
+
 RWvistream& operator>>(RWvistream& in, RWCollectable*& object) {
   object = nullptr;
   object = in.restorePointer();

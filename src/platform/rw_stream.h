@@ -19,15 +19,22 @@
 // drops them again. Once an object read has failed, the objects the stream
 // has handed out may be gone, so every later object read on that stream
 // throws instead of resolving a back reference to freed memory.
+//
+// Hostile bytes can also put a back reference where an owned object belongs,
+// which would make two owners destroy one object. Owners therefore read what
+// they own with restoreOwned (one object) or RWCollection::restoreOwnedFrom
+// (a collection held by value), which accept only objects new in the stream.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -162,8 +169,21 @@ class RWvistream {
   T* restoreTyped();
   template <class T>
   T* restoreTyped(bool& created);
+  // Reads a reference to an object the caller is to own: null, or a new
+  // object of class T. A back reference is refused (RWCorruptStreamError),
+  // since an object is owned by one owner and two would destroy it twice;
+  // writers must therefore write an owned object first through its owner.
+  template <class T>
+  std::unique_ptr<T> restoreOwned();
   // Reads an object written by saveInPlace into `object`.
   void restoreInPlace(RWCollectable& object);
+  // As restoreInPlace, for a collection whose holder owns its members: every
+  // member must be new in the stream (a back reference would give it a second
+  // owner, and the holder would destroy it twice); RWCorruptStreamError
+  // otherwise. See RWCollection::restoreOwnedFrom.
+  void restoreInPlaceOwningMembers(RWCollectable& collection);
+  // True while `collection` is being read by restoreInPlaceOwningMembers.
+  bool membersOwned(const RWCollectable* collection) const { return collection == owningCollection_; }
 
   // The version tag of the file being read; readers branch on it.
   void setVersion(const RWCString& tag) { version_ = tag; }
@@ -187,6 +207,7 @@ class RWvistream {
   std::vector<RWCollectable*> read_;
   int depth_ = 0;
   bool failed_ = false;
+  const RWCollectable* owningCollection_ = nullptr;
   RWCString version_ = "VN309";
   RWStreamServices services_;
 };
@@ -207,6 +228,17 @@ template <class T>
 T* RWvistream::restoreTyped() {
   bool created = false;
   return restoreTyped<T>(created);
+}
+
+template <class T>
+std::unique_ptr<T> RWvistream::restoreOwned() {
+  bool created = false;
+  T* object = restoreTyped<T>(created);
+  if (object != nullptr && !created) {
+    failed_ = true;
+    throw RWCorruptStreamError("an owned object is referred to a second time");
+  }
+  return std::unique_ptr<T>(object);
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object);

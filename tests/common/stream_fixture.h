@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "library/swar.h"
 #include "library/swar_manager.h"
+#include "platform/rw_collectable_string.h"
 #include "model/strokes_manager.h"
 #include "platform/rw_collectable.h"
 #include "platform/rw_stream.h"
@@ -30,6 +32,22 @@ class OldLayout : public RWCollectable {
   RWClassID id_;
   std::function<void(RWvostream&)> write_;
 };
+
+// A note as files older than "VN300" stored it (keys counted 36 lower).
+inline OldLayout oldNote(std::uint32_t storedKey, std::uint16_t position, std::int16_t octave) {
+  return OldLayout(TWSwar::kClassId, [=](RWvostream& o) {
+    auto text = [&o] { RWCollectableString("x").recursiveSaveOn(o); };
+    text();
+    text();
+    o << std::int32_t{0} << storedKey;
+    text();
+    o << position << octave;
+    text();
+    o << std::int32_t{0};
+    text();
+    text();
+  });
+}
 
 // Bytes written by `write` on a fresh output stream.
 inline std::string writeBytes(const std::function<void(RWvostream&)>& write) {

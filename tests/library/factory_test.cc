@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -362,9 +365,55 @@ TEST_F(TreeTest, DefaultItemForFollowsTheRootOrTheLegacyContainer) {
   EXPECT_EQ(library.defaultItemFor(deep), silence);
   library.container().setLegacyLayout(true);
   EXPECT_EQ(library.defaultItemFor(deep), sequence0);
-  // Under the legacy layout roots have the empty path.
+  // Under the legacy layout roots have the empty path, and lookups follow.
   EXPECT_EQ(all->path(), "");
   EXPECT_EQ(deep->path(), "Drones\\Deep\\");
+  EXPECT_EQ(library.findFolder(""), all);
+  EXPECT_EQ(library.findFolder("Drones\\Deep\\"), deep);
+  EXPECT_EQ(library.findItem("Drones\\Sequence 0"), sequence0);
+  library.container().setLegacyLayout(false);
+  EXPECT_EQ(library.findFolder("All:"), all);
+  EXPECT_EQ(library.listFolders(nullptr), entry("All", '0', all));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, DirectoriesMirrorSubFoldersAndStayInsideTheBase) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("vela_tree_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "inner");
+  TWSubFolder* slow = library.addSubFolder("Slow", cycles);
+  library.createDirectories(slow, (base / "inner").string());
+  EXPECT_TRUE(fs::is_directory(base / "inner" / "Cycles"));
+  EXPECT_TRUE(fs::is_directory(base / "inner" / "Cycles" / "Slow"));
+  library.createDirectories(all, (base / "inner").string());  // a root makes none
+
+  // ".." is a valid folder name, but must not reach outside the base.
+  TWSubFolder* up = library.addSubFolder("..", all);
+  ASSERT_NE(up, nullptr);
+  TWSubFolder* escape = library.addSubFolder("escaped", up);
+  library.createDirectories(escape, (base / "inner").string());
+  EXPECT_FALSE(fs::exists(base / "escaped"));
+  TWSubFolder* slash = library.addSubFolder("a/b", all);
+  library.createDirectories(slash, (base / "inner").string());
+  EXPECT_FALSE(fs::exists(base / "inner" / "a"));
+  fs::remove_all(base);
+}
+
+TEST_F(TreeTest, CopiedFoldersBelongToNoTree) {
+  TWRootFolder copy(*all);
+  EXPECT_EQ(copy.path(), "All:");
+  EXPECT_EQ(copy.defaultItem(), silence);
+  EXPECT_TRUE(copy.subFolders().isEmpty());
+  EXPECT_FALSE(library.ownsFolder(&copy));
+  TWSubFolder subCopy(*drones);
+  EXPECT_EQ(subCopy.path(), "All:Drones\\");
+  EXPECT_FALSE(subCopy.holdsItem(sequence0));
+  // A copy cannot take items (it is in no tree).
+  EXPECT_FALSE(subCopy.enterItem(sequence0));
 }
 
 }  // namespace

@@ -226,53 +226,47 @@ TEST(InstrumentPersistence, SaveLoadSaveIsByteForByteTheSame) {
   EXPECT_EQ(first, second);
 }
 
-// The older layouts: an instrument without tradition (before "VN308") whose
-// part lacks the last four values (before "VN306").
-std::string oldInstrumentBytes() {
-  return writeBytes([](RWvostream& out) {
-    OldLayout part(TWInstrumentPart::kClassId, [](RWvostream& o) {
-      RWCollectableString("Keys").recursiveSaveOn(o);
-      o << std::int16_t{1} << std::int16_t{2} << std::int16_t{60};
-      RWOrdered().recursiveSaveOn(o);
-      o << std::uint32_t{3} << std::uint32_t{2} << std::uint32_t{1};  // extraC, extraB, extraA
-      o << std::int32_t{0};                                            // enabled
-      // The instrument is the first object of the stream: index 0.
-      o.savePointer(nullptr);
-    });
-    OldLayout instrument(TWMelodicInstrument::kClassId, [&part](RWvostream& o) {
-      RWCollectableString("Old Harmonium").recursiveSaveOn(o);
-      RWOrdered parts;
-      parts.append(&part);
-      parts.recursiveSaveOn(o);
-      o << std::int32_t{0};  // no library, and no tradition follows
-    });
-    out << static_cast<const RWCollectable*>(&instrument);
-  });
+// A part as the current or (without the tail) an older layout stores it.
+void writePart(RWvostream& o, const char* name, const RWOrdered& sounds, const RWCollectable* instrument,
+               bool withTail) {
+  RWCollectableString(name).recursiveSaveOn(o);
+  o << std::int16_t{1} << std::int16_t{2} << std::int16_t{60};
+  sounds.recursiveSaveOn(o);
+  o << std::uint32_t{3} << std::uint32_t{2} << std::uint32_t{1};  // extraC, extraB, extraA
+  o << std::int32_t{0};                                            // enabled
+  o.savePointer(instrument);
+  if (withTail) o << std::int32_t{1} << std::int32_t{4} << std::int32_t{6} << std::int32_t{5};
 }
 
 TEST(InstrumentPersistence, OlderLayoutsKeepTheirDefaults) {
-  // The part's instrument reference is written as null in the fixture (the
-  // stand-in objects cannot refer back to themselves), so patch it to a back
-  // reference to object 0: tag 2, index 0.
-  std::string bytes = oldInstrumentBytes();
-  std::string nullRef(1, '\0');
-  std::size_t at = bytes.rfind(nullRef, bytes.size() - 5);
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, 1, std::string("\x02\x00\x00\x00\x00", 5));
+  // Before "VN308" no tradition follows the library flag; before "VN306" a
+  // part ends after its instrument reference.
+  const RWCollectable* instrumentRef = nullptr;
+  OldLayout part(TWInstrumentPart::kClassId,
+                 [&](RWvostream& o) { writePart(o, "Keys", RWOrdered(), instrumentRef, false); });
+  OldLayout instrument(TWMelodicInstrument::kClassId, [&](RWvostream& o) {
+    RWCollectableString("Old Harmonium").recursiveSaveOn(o);
+    RWOrdered parts;
+    parts.append(&part);
+    parts.recursiveSaveOn(o);
+    o << std::int32_t{0};
+  });
+  instrumentRef = &instrument;
+  std::string bytes = writeBytes([&](RWvostream& out) { out << static_cast<const RWCollectable*>(&instrument); });
 
   ReadServices services;
   readBytes(bytes, "VN305", services, [&](RWvistream& in) {
     std::unique_ptr<RWCollectable> read(in.restorePointer());
-    auto* instrument = dynamic_cast<TWMelodicInstrument*>(read.get());
-    ASSERT_NE(instrument, nullptr);
-    EXPECT_EQ(instrument->name(), "Old Harmonium");
-    EXPECT_EQ(instrument->tradition(), 1);
-    ASSERT_EQ(instrument->partCount(), 1u);
-    TWInstrumentPart* part = instrument->partAt(0);
-    EXPECT_EQ(part->instrument(), instrument);
-    EXPECT_FALSE(part->enabled());
-    EXPECT_EQ(part->alternateChannel(), 0);
-    EXPECT_EQ(part->extras(), (TWInstrumentPart::Extras{1, 2, 3, 0, -1, -1}));
+    auto* old = dynamic_cast<TWMelodicInstrument*>(read.get());
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->name(), "Old Harmonium");
+    EXPECT_EQ(old->tradition(), 1);
+    ASSERT_EQ(old->partCount(), 1u);
+    TWInstrumentPart* keys = old->partAt(0);
+    EXPECT_EQ(keys->instrument(), old);
+    EXPECT_FALSE(keys->enabled());
+    EXPECT_EQ(keys->alternateChannel(), 0);
+    EXPECT_EQ(keys->extras(), (TWInstrumentPart::Extras{1, 2, 3, 0, -1, -1}));
   });
 }
 
@@ -287,33 +281,55 @@ TEST(InstrumentPersistence, EveryTruncationFailsCleanly) {
   }
 }
 
-TEST(InstrumentPersistence, RefusesASoundOfAnotherPart) {
-  // Two parts whose sound lists name the same sound: the second list holds a
-  // back reference, which would give the sound two owners.
-  TWSwarManager notes;
-  TWMelodicInstrument harmonium("Harmonium");
-  TWInstrumentPart* first = harmonium.addPart("A", 0, 127, 60, true);
-  first->addSound("Reed", nullptr, nullptr, 0);
-  std::string bytes = writeBytes([&](RWvostream& out) {
-    OldLayout second(TWInstrumentPart::kClassId, [&](RWvostream& o) {
-      RWCollectableString("B").recursiveSaveOn(o);
-      o << std::int16_t{0} << std::int16_t{0} << std::int16_t{0};
-      RWOrdered sounds;
-      sounds.append(first->soundAt(0));
-      sounds.recursiveSaveOn(o);
-    });
-    OldLayout instrument(TWMelodicInstrument::kClassId, [&](RWvostream& o) {
-      RWCollectableString("Twice").recursiveSaveOn(o);
-      RWOrdered parts;
-      parts.append(first);
-      parts.append(&second);
-      parts.recursiveSaveOn(o);
-    });
-    out << static_cast<const RWCollectable*>(&instrument);
+TEST(InstrumentPersistence, RefusesHostileOwnership) {
+  // A sound listed by two parts (the second list holds a back reference,
+  // which would give the sound two owners), and a part whose instrument is
+  // a new object of its own.
+  TWInstrumentSound sound("Reed", nullptr, nullptr, 0, nullptr);
+  const RWCollectable* firstPart = nullptr;
+  const RWCollectable* instrumentRef = nullptr;
+  OldLayout soundLayout(TWInstrumentSound::kClassId, [&](RWvostream& o) {
+    RWCollectableString("Reed").recursiveSaveOn(o);
+    o.savePointer(nullptr);
+    o.savePointer(nullptr);
+    o.savePointer(firstPart);
+    o << std::int16_t{0};
   });
-  ReadServices services;
-  readBytes(bytes, "VN309", services,
-            [&](RWvistream& in) { EXPECT_THROW(delete in.restorePointer(), RWCorruptStreamError); });
+  RWOrdered firstSounds;
+  firstSounds.append(&soundLayout);
+  OldLayout first(TWInstrumentPart::kClassId,
+                  [&](RWvostream& o) { writePart(o, "A", firstSounds, instrumentRef, true); });
+  firstPart = &first;
+  OldLayout second(TWInstrumentPart::kClassId,
+                   [&](RWvostream& o) { writePart(o, "B", firstSounds, instrumentRef, true); });
+  OldLayout twice(TWMelodicInstrument::kClassId, [&](RWvostream& o) {
+    RWCollectableString("Twice").recursiveSaveOn(o);
+    RWOrdered parts;
+    parts.append(&first);
+    parts.append(&second);
+    parts.recursiveSaveOn(o);
+    o << std::int32_t{0} << std::int32_t{1};
+  });
+  instrumentRef = &twice;
+  std::string twiceBytes = writeBytes([&](RWvostream& out) { out << static_cast<const RWCollectable*>(&twice); });
+
+  TWMelodicInstrument stranger("Stranger");
+  OldLayout orphan(TWInstrumentPart::kClassId,
+                   [&](RWvostream& o) { writePart(o, "C", RWOrdered(), &stranger, true); });
+  OldLayout owner(TWMelodicInstrument::kClassId, [&](RWvostream& o) {
+    RWCollectableString("Owner").recursiveSaveOn(o);
+    RWOrdered parts;
+    parts.append(&orphan);
+    parts.recursiveSaveOn(o);
+    o << std::int32_t{0} << std::int32_t{1};
+  });
+  std::string orphanBytes = writeBytes([&](RWvostream& out) { out << static_cast<const RWCollectable*>(&owner); });
+
+  for (const std::string* bytes : {&twiceBytes, &orphanBytes}) {
+    ReadServices services;
+    readBytes(*bytes, "VN309", services,
+              [&](RWvistream& in) { EXPECT_THROW(delete in.restorePointer(), RWCorruptStreamError); });
+  }
 }
 
 TEST(InstrumentAliasPersistence, RoundTrip) {

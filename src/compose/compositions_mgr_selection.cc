@@ -1,0 +1,139 @@
+// The selection of the user interface, opening and saving bases, and the
+// operations on the library tree that change the selection.
+#include <memory>
+
+#include "compose/compositions_mgr.h"
+#include "library/components_file.h"
+#include "library/components_mgr.h"
+#include "library/factory.h"
+#include "library/folder.h"
+#include "library/names_list.h"
+#include "model/rhythmic_sequence.h"
+#include "perform/instrument.h"
+#include "perform/instrument_alias.h"
+
+// ---------------------------------------------------------------- selection
+
+void TWCompositionsMgr::setCurrentItem(TWRhythmicItem* item) { currentItem_ = item; }
+
+TWRhythmicSequence* TWCompositionsMgr::currentSequence() const {
+  return dynamic_cast<TWRhythmicSequence*>(currentItem_);
+}
+
+RWCString TWCompositionsMgr::currentBaseName() const {
+  return currentBase_ != nullptr ? RWCString(currentBase_->aliasName()) : RWCString();
+}
+
+void TWCompositionsMgr::selectBase(const RWCString& name) {
+  if (bases_.findBase(name) != nullptr) currentBase_ = bases_.findAlias(name);
+}
+
+TWInstrument* TWCompositionsMgr::currentInstrument() const {
+  return currentBase_ != nullptr ? bases_.findBase(currentBase_->aliasName()) : nullptr;
+}
+
+std::int32_t TWCompositionsMgr::currentInstrumentIndex() const {
+  TWInstrument* instrument = currentInstrument();
+  return instrument != nullptr ? instrument->baseIndex() : -1;
+}
+
+std::int32_t TWCompositionsMgr::currentBaseTradition() const {
+  if (currentItem_ != nullptr) {
+    TWFactory* library = currentItem_->library();
+    if (library != nullptr && library->owner() != nullptr) return library->owner()->tradition();
+  }
+  if (TWInstrument* instrument = currentInstrument()) return instrument->tradition();
+  return 1;
+}
+
+bool TWCompositionsMgr::currentBaseDirtyFlag() const {
+  TWFactory* library = currentItem_ != nullptr ? currentItem_->library() : nullptr;
+  return library != nullptr && library->file() != nullptr && library->file()->dirty();
+}
+
+void TWCompositionsMgr::setCurrentBaseDirtyFlag(bool dirty) {
+  TWFactory* library = currentItem_ != nullptr ? currentItem_->library() : nullptr;
+  if (library != nullptr && library->file() != nullptr) library->file()->setDirty(dirty);
+}
+
+RWCString TWCompositionsMgr::selectedItemPath() const {
+  return currentItem_ != nullptr ? RWCString(currentItem_->fullPath()) : RWCString();
+}
+
+void TWCompositionsMgr::forgetLibrarySelection() {
+  currentItem_ = nullptr;
+  currentFolder_ = nullptr;
+}
+
+// ---------------------------------------------------------------- bases
+
+bool TWCompositionsMgr::openBase(const std::string& path, TWBaseFormat format) {
+  forgetLibrarySelection();
+  TWInstrument* instrument =
+      format == TWBaseFormat::legacyLibrary ? bases_.importLegacyBase(path) : bases_.loadBase(path);
+  setReadVersion("");
+  if (instrument == nullptr) {
+    currentBase_ = nullptr;
+    return false;
+  }
+  if (TWInstrumentAlias* own = bases_.findAlias(instrument->name())) {
+    currentBase_ = own;
+    return true;
+  }
+  currentBase_ = bases_.pickAlias(currentBaseName(), instrument);
+  return currentBase_ != nullptr;
+}
+
+bool TWCompositionsMgr::saveCurrentBase() {
+  TWInstrument* instrument = currentInstrument();
+  if (instrument == nullptr) return false;
+  bool all = true;
+  for (std::size_t i = 0; i < instrument->libraryCount(); ++i)
+    if (TWComponentsFile* file = instrument->libraryAt(i)->file()) all = bases_.saveFile(*file) && all;
+  return all;
+}
+
+// ---------------------------------------------------------------- the library tree
+
+std::string TWCompositionsMgr::addSubFolder(TWFolder* parent) {
+  TWFactory* library = parent != nullptr ? parent->factory() : nullptr;
+  if (library == nullptr) return "";
+  TWSubFolder* folder = library->addSubFolder(library->freeSubFolderName(parent), parent);
+  if (folder == nullptr) return "";
+  std::string entry;
+  appendListEntry(entry, folder->name().view(), TWListKind::kFolder, folder);
+  return entry;
+}
+
+bool TWCompositionsMgr::deleteFolder(TWFolder* folder) {
+  TWFactory* library = folder != nullptr ? folder->factory() : nullptr;
+  if (library == nullptr || !library->canDeleteFolder(folder)) return false;
+  setCurrentItem(nullptr);
+  currentFolder_ = folder->parentFolder();
+  return library->removeFolder(folder);
+}
+
+std::string TWCompositionsMgr::deleteItem(TWRhythmicItem* item) {
+  TWFactory* library = item != nullptr ? item->library() : nullptr;
+  if (library == nullptr) return "";
+  currentFolder_ = item->folder();
+  RWCString refusal = library->deleteItem(item);
+  if (refusal.isNull()) setCurrentItem(nullptr);
+  return refusal.str();
+}
+
+TWRhythmicItem* TWCompositionsMgr::ancestor(std::size_t index) const {
+  TWRhythmicSequence* sequence = currentSequence();
+  return sequence != nullptr ? sequence->resolve(index) : nullptr;
+}
+
+RWCString TWCompositionsMgr::ancestorPath(std::size_t index) const {
+  TWRhythmicSequence* sequence = currentSequence();
+  if (sequence == nullptr || index >= sequence->cellCount()) return RWCString();
+  TWSequencedItem* cell = sequence->cell(index);
+  TWRhythmicItem* item = cell->item();
+  if (item == nullptr) return RWCString();
+  RWCString path = item->fullPath();
+  std::size_t colon = path.str().rfind(':');
+  return colon == std::string::npos ? path : RWCString(path.str().substr(colon + 1));
+}

@@ -1,0 +1,406 @@
+// The stored form of a library's tree: round trip, the older layouts, and
+// damaged input (every truncation, forged structure), which must fail cleanly
+// and leave the library empty.
+#include "library/container.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "library/factory.h"
+#include "library/folder.h"
+#include "library/raag_properties.h"
+#include "library/swar_manager.h"
+#include "model/joined_stroke.h"
+#include "model/rhythmic_cycle.h"
+#include "model/sequenced_item.h"
+#include "platform/rw_stream.h"
+#include "views/display_records.h"
+
+namespace {
+
+std::string written(const TWFactory& library) {
+  std::ostringstream bytes;
+  RWpostream out(bytes);
+  library.writeContainer(out);
+  return bytes.str();
+}
+
+void readInto(TWFactory& library, const std::string& bytes) {
+  std::istringstream source(bytes);
+  RWpistream in(source);
+  library.readContainer(in);
+}
+
+// Every folder path and every item path, in index order.
+std::string outline(const TWFactory& library) {
+  std::string text;
+  for (RWCollectable* member : library.container().folders())
+    text.append(static_cast<TWFolder*>(member)->path().view()).append("|");
+  text.append("#");
+  for (RWCollectable* member : library.container().items())
+    text.append(static_cast<TWRhythmicItem*>(member)->fullPath().view()).append("|");
+  return text;
+}
+
+bool isEmpty(const TWFactory& library) {
+  return library.container().roots().isEmpty() && library.container().folders().isEmpty() &&
+         library.container().items().isEmpty() && library.ownedFolders().empty() && library.ownedItems().empty();
+}
+
+class ContainerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    library.container().setLegacyLayout(false);
+    library.container().setName("Tabla");
+    all = library.addRootFolder("All");
+    other = library.addRootFolder("Other");
+    drones = library.addSubFolder("Drones", all);
+    slow = library.addSubFolder("Slow", drones);
+    silence = library.newJoinedStroke("Silence", "", all, nullptr);
+    all->setDefaultItem(silence);
+    dha = library.newJoinedStroke("Dha", "a bol", slow, nullptr);
+    cycle = library.newRhythmicCycle("Teental", "", drones, LMFraction(1), LMFraction(4), LMFraction(4),
+                                     LMFraction(4));
+    ASSERT_NE(cycle, nullptr);
+    cycle->replaceCells(dha, 1, 1, LMFraction(), LMFraction());
+  }
+
+  TWFactory library;
+  TWRootFolder* all = nullptr;
+  TWRootFolder* other = nullptr;
+  TWSubFolder* drones = nullptr;
+  TWSubFolder* slow = nullptr;
+  TWJoinedStroke* silence = nullptr;
+  TWJoinedStroke* dha = nullptr;
+  TWRhythmicCycle* cycle = nullptr;
+};
+
+TEST_F(ContainerTest, RoundTripKeepsTheTreeAndItsLinks) {
+  const std::string bytes = written(library);
+  TWFactory copy;
+  readInto(copy, bytes);
+  EXPECT_EQ(outline(copy), outline(library));
+  EXPECT_EQ(copy.container().name(), "Tabla");
+  EXPECT_FALSE(copy.legacyLayout());
+  TWFolder* copyDrones = copy.findFolder("All:Drones\\");
+  TWFolder* copySlow = copy.findFolder("All:Drones\\Slow\\");
+  auto* copyAll = static_cast<TWRootFolder*>(copy.findFolder("All:"));
+  ASSERT_NE(copySlow, nullptr);
+  EXPECT_EQ(copySlow->parentFolder(), copyDrones);
+  EXPECT_EQ(copySlow->factory(), &copy);
+  EXPECT_TRUE(copyDrones->subFolders().contains(copySlow));
+  TWRhythmicItem* copyDha = copy.findItem("All:Drones\\Slow\\Dha");
+  ASSERT_NE(copyDha, nullptr);
+  EXPECT_EQ(copyDha->folder(), copySlow);
+  EXPECT_TRUE(copySlow->holdsItem(copyDha));
+  EXPECT_EQ(copyAll->defaultItem(), copy.findItem("All:Silence"));
+  // The cycle's cell plays the very bol of the library, which knows its user.
+  auto* copyCycle = dynamic_cast<TWRhythmicCycle*>(copy.findItem("All:Drones\\Teental"));
+  ASSERT_NE(copyCycle, nullptr);
+  EXPECT_EQ(copyCycle->cell(1)->item(), copyDha);
+  EXPECT_EQ(copyDha->users().entries(), 1u);
+  EXPECT_EQ(copyCycle->cell(0)->item(), copyAll->defaultItem());
+  // Lists read the same, handle for handle.
+  EXPECT_EQ(copy.listFolders(copyAll), "Drones[0:" + handleText(copyDrones) + "]" + std::string(kNamesSeparator));
+}
+
+// Save, load, save: byte for byte the same, in any number of rounds (from the
+// first load on: reading stamps every item with the item version).
+TEST_F(ContainerTest, EveryRoundWritesTheSameBytes) {
+  TWFactory first;
+  readInto(first, written(library));
+  std::string bytes = written(first);
+  for (int round = 0; round < 3; ++round) {
+    TWFactory copy;
+    readInto(copy, bytes);
+    std::string again = written(copy);
+    ASSERT_EQ(again, bytes) << "round " << round;
+  }
+}
+
+TEST_F(ContainerTest, EveryTruncationFailsAndLeavesTheLibraryEmpty) {
+  const std::string bytes = written(library);
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    TWFactory copy;
+    EXPECT_THROW(readInto(copy, bytes.substr(0, size)), RWStreamError) << size;
+    EXPECT_TRUE(isEmpty(copy)) << size;
+  }
+}
+
+TEST_F(ContainerTest, ReadingNeedsTheLibraryItIsReadInto) {
+  const std::string bytes = written(library);
+  TWContainer loose;
+  std::istringstream source(bytes);
+  RWpistream in(source);
+  EXPECT_THROW(in.restoreInPlace(loose), RWStreamError);
+}
+
+// Two folders of one path (forged by renaming behind the library's back)
+// cannot both be found; such a file is refused.
+TEST_F(ContainerTest, DuplicatePathsAreRefusedAsCorrupt) {
+  TWSubFolder* twin = library.addSubFolder("Twin", all);
+  twin->setName("Drones");
+  TWFactory copy;
+  EXPECT_THROW(readInto(copy, written(library)), RWCorruptStreamError);
+  EXPECT_TRUE(isEmpty(copy));
+  twin->setName("Twin");
+
+  TWJoinedStroke* na = library.newJoinedStroke("Na", "", slow, nullptr);
+  na->setName("Dha");
+  TWFactory again;
+  EXPECT_THROW(readInto(again, written(library)), RWCorruptStreamError);
+  EXPECT_TRUE(isEmpty(again));
+  na->setName("Na");
+}
+
+TEST_F(ContainerTest, ReadingReplacesWhatTheLibraryHeld) {
+  const std::string bytes = written(library);
+  TWFactory copy;
+  copy.addRootFolder("Stale");
+  readInto(copy, bytes);
+  EXPECT_EQ(copy.findFolder("Stale:"), nullptr);
+  EXPECT_EQ(outline(copy), outline(library));
+}
+
+// The layout of the previous product generation, written field by field as
+// its writer did.
+void writeLegacyFields(RWvostream& out, const TWContainer& tree) {
+  auto collectableInt = [&out](std::int32_t value) { RWCollectableInt(value).recursiveSaveOn(out); };
+  collectableInt(7);
+  out << std::int32_t{1} << std::int32_t{2};
+  tree.name().recursiveSaveOn(out);
+  out << std::int32_t{3};
+  for (int i = 0; i < 4; ++i) TWFont().recursiveSaveOn(out);
+  RWCollectableString("unused").recursiveSaveOn(out);
+  tree.roots().recursiveSaveOn(out);
+  tree.folders().recursiveSaveOn(out);
+  tree.items().recursiveSaveOn(out);
+  out << static_cast<const RWCollectable*>(tree.defaultItem());
+  collectableInt(8);
+  collectableInt(9);
+  out << std::int32_t{4} << std::int32_t{5};
+  RWCollectableString stray("discarded");
+  out << static_cast<const RWCollectable*>(&stray);
+  collectableInt(10);
+  collectableInt(11);
+  out << std::int32_t{6} << std::int32_t{7} << std::int32_t{8} << std::int32_t{9};
+}
+
+// A container that writes its fields in the old layout, to make the fixture.
+class LegacyWriter : public TWContainer {
+ public:
+  explicit LegacyWriter(const TWContainer& tree) : tree_(tree) {}
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    writeLegacyFields(out, tree_);
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const TWContainer& tree_;
+};
+
+TEST(LegacyContainerTest, OldLayoutIsReadWithItsSingleUnnamedRoot) {
+  TWFactory old;  // legacy layout by default
+  old.container().setName("Tabla");
+  TWRootFolder* root = old.addRootFolder("Root");
+  TWSubFolder* cycles = old.addSubFolder("Cycles", root);
+  TWJoinedStroke* dha = old.newJoinedStroke("Dha", "", cycles, nullptr);
+  ASSERT_NE(dha, nullptr);
+  old.container().setDefaultItem(dha);
+  EXPECT_EQ(dha->fullPath(), "Cycles\\Dha");
+
+  std::ostringstream bytes;
+  {
+    RWpostream out(bytes);
+    LegacyWriter writer(old.container());
+    out << static_cast<const RWCollectable&>(writer);
+  }
+  for (const char* tag : {"3.0", "2.1"}) {
+    SCOPED_TRACE(tag);
+    TWFactory imported;
+    imported.setVersion(tag);
+    readInto(imported, bytes.str());
+    EXPECT_TRUE(imported.legacyLayout());
+    EXPECT_EQ(imported.container().name(), "Tabla");
+    TWRhythmicItem* read = imported.findItem("Cycles\\Dha");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(imported.container().defaultItem(), read);
+    EXPECT_EQ(imported.defaultItemFor(read->folder()), read);
+    EXPECT_TRUE(imported.container().orderedList().isEmpty());
+    EXPECT_EQ(imported.listFolders(nullptr).substr(0, 5), "Root[");
+  }
+  // The same bytes under a current tag are not a current container.
+  TWFactory current;
+  EXPECT_THROW(readInto(current, bytes.str()), RWStreamError);
+  EXPECT_TRUE(isEmpty(current));
+}
+
+TEST(LegacyContainerTest, RootFieldsOfTheCurrentLayoutAreAbsentUnderTheLegacyFlag) {
+  TWFactory library;  // legacy layout: roots store no default item nor raga
+  TWRootFolder* root = library.addRootFolder("Root");
+  TWJoinedStroke* dha = library.newJoinedStroke("Dha", "", root, nullptr);
+  root->setDefaultItem(dha);
+  TWFactory copy;
+  readInto(copy, written(library));
+  EXPECT_TRUE(copy.legacyLayout());
+  auto* copyRoot = static_cast<TWRootFolder*>(copy.firstRootFolder());
+  ASSERT_NE(copyRoot, nullptr);
+  EXPECT_EQ(copyRoot->defaultItem(), nullptr);
+  EXPECT_EQ(copyRoot->storedName(), "Root");
+  EXPECT_NE(copy.findItem("Dha"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Stand-ins that write what the real classes would, with the links forged.
+class ForgedSubFolder : public RWCollectable {
+ public:
+  ForgedSubFolder(const char* name, const RWCollectable* parent) : name_(name), parent_(parent) {}
+  RWClassID isA() const override { return TWSubFolder::kClassId; }
+  void saveGuts(RWvostream& out) const override {
+    name_.recursiveSaveOn(out);
+    out << (parent_ == kSelf ? static_cast<const RWCollectable*>(this) : parent_);
+    RWSet().recursiveSaveOn(out);
+  }
+  using RWCollectable::saveGuts;
+  static inline const RWCollectable* const kSelf = reinterpret_cast<const RWCollectable*>(1);
+
+ private:
+  RWCollectableString name_;
+  const RWCollectable* parent_;
+};
+
+class ForgedContainer : public RWCollectable {
+ public:
+  RWClassID isA() const override { return TWContainer::kClassId; }
+  void saveGuts(RWvostream& out) const override {
+    out << std::int32_t{0};
+    RWCollectableString("Forged").recursiveSaveOn(out);
+    roots.recursiveSaveOn(out);
+    folders.recursiveSaveOn(out);
+    items.recursiveSaveOn(out);
+    out << defaultItem;
+    RWOrdered().recursiveSaveOn(out);
+  }
+  using RWCollectable::saveGuts;
+
+  RWSet roots, folders, items;
+  const RWCollectable* defaultItem = nullptr;
+};
+
+std::string forgedBytes(const ForgedContainer& forged) {
+  std::ostringstream bytes;
+  RWpostream out(bytes);
+  out << static_cast<const RWCollectable&>(forged);
+  return bytes.str();
+}
+
+// A root that lists the given sub-folders, in the current layout.
+class ForgedRoot : public RWCollectable {
+ public:
+  explicit ForgedRoot(const char* name) : name_(name) {}
+  RWClassID isA() const override { return TWRootFolder::kClassId; }
+  void saveGuts(RWvostream& out) const override {
+    name_.recursiveSaveOn(out);
+    subFolders.recursiveSaveOn(out);
+    out << static_cast<const RWCollectable*>(nullptr) << static_cast<const RWCollectable*>(nullptr);
+  }
+  using RWCollectable::saveGuts;
+  RWSet subFolders;
+
+ private:
+  RWCollectableString name_;
+};
+
+TEST(ForgedContainerTest, BrokenTreesAreRefusedAndNothingLeaks) {
+  ForgedSubFolder selfParent("Loop", ForgedSubFolder::kSelf);
+  ForgedSubFolder orphan("Orphan", nullptr);
+  RWCollectableString text("not a folder");
+  TWJoinedStroke loose("Loose", "", nullptr, nullptr, nullptr);
+  // Root A lists a sub-folder whose parent is root B, which does not list it.
+  ForgedRoot a("A");
+  ForgedRoot b("B");
+  ForgedSubFolder stray("Stray", &b);
+  a.subFolders.insert(&stray);
+
+  const struct {
+    const char* what;
+    std::function<void(ForgedContainer&)> forge;
+    const char* error;
+  } cases[] = {
+      {"a folder inside itself", [&](ForgedContainer& f) { f.roots.insert(&selfParent); }, "inside itself"},
+      {"a sub-folder without parent", [&](ForgedContainer& f) { f.folders.insert(&orphan); }, "without a parent"},
+      {"a string among the roots", [&](ForgedContainer& f) { f.roots.insert(&text); }, "wrong class"},
+      {"a folder among the items", [&](ForgedContainer& f) { f.items.insert(&b); }, "wrong class"},
+      {"an item in no folder", [&](ForgedContainer& f) { f.items.insert(&loose); }, "of no library"},
+      {"a default item in no folder", [&](ForgedContainer& f) { f.defaultItem = &loose; }, "in no folder"},
+      {"parent links that disagree",
+       [&](ForgedContainer& f) {
+         f.roots.insert(&a);
+         f.roots.insert(&b);
+       },
+       "parent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgedContainer forged;
+    c.forge(forged);
+    TWFactory library;
+    try {
+      readInto(library, forgedBytes(forged));
+      ADD_FAILURE() << "read";
+    } catch (const RWCorruptStreamError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(isEmpty(library));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bol in no folder is owned by nobody once read; a file that has a cell
+// play one is refused rather than leak it or keep a cell on it.
+TEST_F(ContainerTest, CellsPlayingItemsOutsideTheTreeAreRefused) {
+  TWJoinedStroke loose("Loose", "", nullptr, nullptr, nullptr);
+  ASSERT_EQ(cycle->replaceCells(&loose, 2, 2, LMFraction(), LMFraction()), 1u);
+  const std::string bytes = written(library);
+  cycle->replaceCells(dha, 2, 2, LMFraction(), LMFraction());
+  TWFactory copy;
+  EXPECT_THROW(readInto(copy, bytes), RWCorruptStreamError);
+  EXPECT_TRUE(isEmpty(copy));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContainerTest, RootsKeepTheirRagaProperties) {
+  auto properties = std::make_unique<TWRaagProperties>();
+  TWRaagProperties* original = properties.get();
+  all->setRaagProperties(std::move(properties));
+  TWRootFolder copied(*all);
+  ASSERT_NE(copied.raagProperties(), nullptr);
+  EXPECT_NE(copied.raagProperties(), original);
+
+  TWSwarManager notes;
+  std::istringstream source(written(library));
+  RWpistream in(source);
+  in.services().set<TWSwarManager>(&notes);
+  TWFactory copy;
+  copy.readContainer(in);
+  auto* copyAll = static_cast<TWRootFolder*>(copy.findFolder("All:"));
+  ASSERT_NE(copyAll, nullptr);
+  EXPECT_NE(copyAll->raagProperties(), nullptr);
+  EXPECT_EQ(static_cast<TWRootFolder*>(copy.findFolder("Other:"))->raagProperties(), nullptr);
+}
+
+}  // namespace

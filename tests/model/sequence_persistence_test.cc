@@ -1,0 +1,420 @@
+// Sequences, cells and their records through a stream: the current layout
+// round trip, the older layouts (written here by writers of those layouts),
+// and damaged input.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "library/symbol_manager.h"
+#include "model/legacy_strokes.h"
+#include "model/sequence_fixture.h"
+#include "model/specific_sequence.h"
+#include "model/strokes_manager.h"
+#include "platform/rw_stream.h"
+
+namespace {
+
+LMFraction F(int n, unsigned d = 1) { return LMFraction(n, d); }
+
+std::string write(const TWFactory& library) {
+  std::ostringstream bytes;
+  RWpostream out(bytes);
+  library.writeContainer(out);
+  return bytes.str();
+}
+
+void read(TWFactory& library, const std::string& bytes, const char* version = "VN309",
+          TWStrokesManager* strokes = nullptr) {
+  std::istringstream in(bytes);
+  RWpistream stream(in);
+  stream.setVersion(version);
+  if (strokes != nullptr) stream.services().set<TWStrokesManager>(strokes);
+  library.readContainer(stream);
+}
+
+TWRhythmicCycle* cycleAt(TWFactory& library, const char* path) {
+  return dynamic_cast<TWRhythmicCycle*>(library.findItem(path));
+}
+
+TEST(SequencePersistence, RoundTripKeepsCellsRecordsAndIdentity) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge", "Na", "Ti"});
+  TWRhythmicCycle* outer = lib.cycle("Outer", 4);
+  ASSERT_EQ(outer->replaceCells(inner, 1, 1, F(2), F(2)), 2u);
+  outer->replaceCells(lib.bol("Dha"), 0, 0, F(0), F(0));
+  ASSERT_TRUE(outer->cell(0)->setAlias("DHA"));
+  outer->cell(1)->setMeend(3, 40, true, 2, 7);
+  ASSERT_TRUE(outer->setAttribute(TWSequenceAttribute::composer, "Ustad"));
+  ASSERT_TRUE(inner->setAttribute(TWSequenceAttribute::composer, "Ustad"));
+  ASSERT_TRUE(outer->setAttribute(TWSequenceAttribute::style, "Practice Cycle"));
+  outer->setTempoRange(2, 4);
+  outer->setSam(F(3));
+  ASSERT_TRUE(outer->setWrapAt(F(2)));
+  outer->volumePoints().append(new TWSequencedPoint(3, 50, 100));
+  outer->bars().insert(new TWTali(F(1)));
+  outer->bars().insert(new TWKhali(F(3)));
+  auto* legacy = new TWLoopSequence;
+  legacy->setKeyNumber(2);
+  legacy->setValues(7, 9);
+  outer->legacyRanges().insert(legacy);
+  ASSERT_NE(lib.factory.newRhythmicPattern("P", "", lib.root, F(2), F(2), F(2)), nullptr);
+
+  std::string bytes = write(lib.factory);
+  TWFactory copy;
+  read(copy, bytes);
+
+  TWRhythmicCycle* in = cycleAt(copy, "All:Inner");
+  TWRhythmicCycle* out = cycleAt(copy, "All:Outer");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->cellCount(), 5u);
+  EXPECT_EQ(out->cell(0)->item(), copy.findItem("All:Dha"));
+  EXPECT_EQ(in->cell(0)->item(), copy.findItem("All:Dha"));
+  for (std::size_t i = 1; i <= 2; ++i) {
+    EXPECT_EQ(out->cell(i)->item(), in);
+    EXPECT_EQ(out->cell(i)->subIndex(), i);
+    EXPECT_EQ(out->cell(i)->sourceStart(), F(static_cast<int>(i) + 1));
+    EXPECT_EQ(out->cell(i)->owner(), out);
+  }
+  EXPECT_EQ(out->cell(0)->alias(), RWCString("DHA"));
+  ASSERT_NE(out->cell(1)->record(), nullptr);
+  EXPECT_EQ(out->cell(1)->record()->meendInterval(), 3);
+  EXPECT_EQ(out->cell(1)->record()->meendSpan(), 40);
+  EXPECT_EQ(out->cell(1)->record()->meendFunction(), 2);
+  EXPECT_EQ(out->cell(1)->record()->meendExtra(), 7);
+  EXPECT_EQ(out->cell(2)->record(), nullptr);
+  // Shared texts come back as one string of the new library's symbols.
+  EXPECT_EQ(out->attributeString(TWSequenceAttribute::composer),
+            in->attributeString(TWSequenceAttribute::composer));
+  EXPECT_EQ(out->attributeString(TWSequenceAttribute::composer),
+            copy.symbols().find(symbol_category::kComposer, "Ustad"));
+  EXPECT_EQ(out->cell(0)->record()->aliasString(),
+            copy.symbols().find(symbol_category::kCellText, "DHA"));
+  EXPECT_EQ(out->fromTempo(), 2);
+  EXPECT_EQ(out->toTempo(), 4);
+  EXPECT_EQ(out->sam(), F(3));
+  EXPECT_EQ(out->WrapAt(), F(2));
+  ASSERT_EQ(out->volumePoints().entries(), 1u);
+  EXPECT_EQ(out->volumePoints().member(0)->position(), F(5, 2));
+  ASSERT_EQ(out->bars().entries(), 2u);
+  TWTali probe(F(3));
+  auto* khali = static_cast<TWBar*>(out->bars().find(&probe));
+  ASSERT_NE(khali, nullptr);
+  EXPECT_TRUE(khali->isKhali());
+  EXPECT_EQ(out->legacyValueA(2), 7);
+  EXPECT_EQ(out->legacyValueB(2), 9);
+  EXPECT_EQ(out->legacyValueB(3), TWRhythmicItem::kNoLegacyValueB);
+  EXPECT_EQ(out->itemVersion(), RWCString("VN3000"));
+  EXPECT_EQ(copy.findItem("All:P")->kind(), 3);
+  EXPECT_EQ(in->kind(), 4);
+  // Users are rebuilt: one entry per using cell.
+  EXPECT_EQ(in->users().entries(), 2u);
+  EXPECT_EQ(copy.findItem("All:Dha")->users().entries(), 2u);
+
+  // Once read (which sets the item version), writing and reading again
+  // gives the same bytes.
+  std::string again = write(copy);
+  TWFactory second;
+  read(second, again);
+  EXPECT_EQ(write(second), again);
+}
+
+// Writes a cycle in the current layout with a stored reserved value other
+// than the 0 every writer puts there.
+class ReservedCycle : public TWRhythmicCycle {
+ public:
+  ReservedCycle(TWFolder* folder) : TWRhythmicCycle("R", "", folder, F(1), F(2), F(2), F(2)) {}
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << static_cast<const RWCollectable*>(folder()) << std::int32_t{5};
+    itemName().recursiveSaveOn(out);
+    comments().recursiveSaveOn(out);
+    itemVersion().recursiveSaveOn(out);
+    NrOfBeats().recursiveSaveOn(out);
+    RWOrdered cells;
+    for (std::size_t i = 0; i < cellCount(); ++i) cells.append(cell(i));
+    cells.recursiveSaveOn(out);
+    length().recursiveSaveOn(out);
+    WrapAt().recursiveSaveOn(out);
+    viewScale().recursiveSaveOn(out);
+    for (int i = 0; i < 5; ++i) out << static_cast<const RWCollectable*>(nullptr);
+    tempo().recursiveSaveOn(out);
+    RWSet().recursiveSaveOn(out);
+    out << std::int32_t{0} << std::int32_t{0};
+    RWOrdered().recursiveSaveOn(out);
+    bars().recursiveSaveOn(out);
+    sam().recursiveSaveOn(out);
+  }
+  using RWCollectable::saveGuts;
+};
+
+TEST(SequencePersistence, KindFollowsTheStoredReservedValue) {
+  SequenceLibrary lib;
+  ASSERT_TRUE(lib.factory.enterItem(new ReservedCycle(lib.root), lib.root));
+  TWFactory copy;
+  read(copy, write(lib.factory));
+  ASSERT_NE(copy.findItem("All:R"), nullptr);
+  EXPECT_EQ(copy.findItem("All:R")->kind(), 7);
+  EXPECT_EQ(copy.findItem("All:R")->reserved(), 5);
+}
+
+// ---------------------------------------------------------------- older layouts
+
+// Writers of the layouts of older files, for the fixtures: each stores its
+// object under the class identifier of the current class.
+
+class OldPoint : public TWSequencedPoint {
+ public:
+  explicit OldPoint(std::int32_t value) { setValue(value); }
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    F(7, 2).recursiveSaveOn(out);  // the position files before "VN304" kept
+    out << value();
+  }
+  using RWCollectable::saveGuts;
+};
+
+// A record as files before "VN300" hold it.
+class OldRecord : public TWSpecificSequence {
+ public:
+  RWCollectableString* alias = nullptr;
+  RWCollectableString* comments = nullptr;
+  const RWCollectable* legacyA = nullptr;
+  const RWCollectable* legacyB = nullptr;
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << static_cast<const RWCollectable*>(alias);
+    out << legacyB << legacyA;
+    out << static_cast<const RWCollectable*>(nullptr);  // vernacular
+    out << static_cast<const RWCollectable*>(comments);
+    out << std::int32_t{99} << std::uint32_t{12};  // reservedA behind a dropped value
+    out << std::int32_t{99} << std::uint32_t{13};
+    out << static_cast<const RWCollectable*>(nullptr);  // strokes
+  }
+  using RWCollectable::saveGuts;
+};
+
+// A cell as files before "VN300" hold it: one more reference at the end.
+class OldCell : public TWSequencedItem {
+ public:
+  OldCell(const TWSequencedItem& cell, const RWCollectable* legacy, const TWSpecificSequence* record)
+      : TWSequencedItem(cell), legacy_(legacy), oldRecord_(record) {}
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << static_cast<const RWCollectable*>(item());
+    out << subIndex();
+    width().recursiveSaveOn(out);
+    out << static_cast<const RWCollectable*>(oldRecord_);
+    out << legacy_;
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const RWCollectable* legacy_;
+  const TWSpecificSequence* oldRecord_;
+};
+
+// A fraction stored as given (a zero denominator included).
+class RawFraction : public LMFraction {
+ public:
+  RawFraction(std::int32_t n, std::uint32_t d) : n_(n), d_(d) {}
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << n_ << d_;
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  std::int32_t n_;
+  std::uint32_t d_;
+};
+
+// A bol as files before "VN300" hold it: two legacy strokes, the texts, and
+// an integer in place of the strokes.
+class OldBol : public TWJoinedStroke {
+ public:
+  OldBol(const RWCString& name, TWFolder* folder) : TWJoinedStroke(name, "", folder, nullptr, nullptr) {}
+  void saveGuts(RWvostream& out) const override {
+    TWRhythmicItem::saveGuts(out);
+    out << static_cast<const RWCollectable*>(nullptr) << static_cast<const RWCollectable*>(nullptr);
+    RWCollectableString().recursiveSaveOn(out);
+    RWCollectableString().recursiveSaveOn(out);
+    RWCollectableInt(0).recursiveSaveOn(out);
+  }
+  using RWCollectable::saveGuts;
+};
+
+// A cycle as files before "VN300" hold it: no tempo range and no volume
+// points; its cells in the old layout, the second one marked by a legacy
+// stroke and holding an old record; wrapAt as given.
+class OldCycle : public TWRhythmicCycle {
+ public:
+  OldCycle(TWFolder* folder, const RWCollectable* legacy, OldRecord* record, RawFraction wrapAt)
+      : TWRhythmicCycle("Old", "#T:2 5slow", folder, F(1), F(4), F(4), F(4)),
+        legacy_(legacy),
+        record_(record),
+        wrapAt_(wrapAt) {}
+  void saveGuts(RWvostream& out) const override {
+    TWRhythmicItem::saveGuts(out);
+    NrOfBeats().recursiveSaveOn(out);
+    RWOrdered cells;
+    std::vector<std::unique_ptr<OldCell>> old;
+    for (std::size_t i = 0; i < cellCount(); ++i) {
+      old.push_back(std::make_unique<OldCell>(*cell(i), i == 1 ? legacy_ : nullptr, i == 1 ? record_ : nullptr));
+      cells.append(old.back().get());
+    }
+    cells.recursiveSaveOn(out);
+    length().recursiveSaveOn(out);
+    wrapAt_.recursiveSaveOn(out);
+    viewScale().recursiveSaveOn(out);
+    for (int i = 0; i < 5; ++i) out << static_cast<const RWCollectable*>(nullptr);
+    tempo().recursiveSaveOn(out);
+    RWSet().recursiveSaveOn(out);
+    bars().recursiveSaveOn(out);
+    sam().recursiveSaveOn(out);
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const RWCollectable* legacy_;
+  OldRecord* record_;
+  RawFraction wrapAt_;
+};
+
+template <class T>
+T* enter(SequenceLibrary& lib, std::unique_ptr<T> item) {
+  T* raw = item.get();
+  EXPECT_TRUE(lib.factory.enterItem(item.release(), lib.root));
+  return raw;
+}
+
+TEST(SequencePersistence, ReadsTheLayoutBeforeVN300) {
+  SequenceLibrary lib;
+  TWStrokesManager strokes;
+  // The default item is an old bol too: every bol of such a file is.
+  lib.root->setDefaultItem(nullptr);
+  lib.factory.removeItem(lib.silence);
+  auto* rest = enter(lib, std::make_unique<OldBol>("-", lib.root));
+  lib.root->setDefaultItem(rest);
+  TWUnaudibleStroke marker;
+  OldRecord record;
+  RWCollectableString alias("old alias");
+  record.alias = &alias;
+  record.legacyB = &marker;
+  enter(lib, std::make_unique<OldCycle>(lib.root, &marker, &record, RawFraction(4, 0)));
+
+  std::string bytes = write(lib.factory);
+  TWFactory copy;
+  testing::internal::CaptureStdout();
+  read(copy, bytes, "VN299", &strokes);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WrapAt at ZERO!!!\n");
+
+  TWRhythmicCycle* old = cycleAt(copy, "All:Old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->WrapAt(), old->NrOfBeats());
+  EXPECT_EQ(old->fromTempo(), 0);
+  EXPECT_TRUE(old->volumePoints().isEmpty());
+  ASSERT_EQ(old->cellCount(), 4u);
+  EXPECT_EQ(old->cell(0)->legacyStroke(), nullptr);
+  ASSERT_NE(old->cell(1)->legacyStroke(), nullptr);
+  const TWSpecificSequence* cellRecord = old->cell(1)->record();
+  ASSERT_NE(cellRecord, nullptr);
+  EXPECT_EQ(cellRecord->alias(), RWCString("old alias"));
+  EXPECT_EQ(cellRecord->reservedA(), 12);
+  EXPECT_EQ(cellRecord->reservedB(), 13);
+  EXPECT_NE(cellRecord->legacyStrokeB(), nullptr);
+  EXPECT_EQ(cellRecord->legacyStrokeA(), nullptr);
+  EXPECT_FALSE(cellRecord->hasMeend());
+
+  // The conversion: tempo range from the comments, legacy strokes of the
+  // record into strokes, glide marks into glides.
+  EXPECT_TRUE(old->convertLegacy());
+  EXPECT_EQ(old->fromTempo(), 2);
+  EXPECT_EQ(old->toTempo(), 5);
+  EXPECT_EQ(old->comments(), RWCString("slow"));
+  EXPECT_EQ(cellRecord->legacyStrokeB(), nullptr);
+  old->convertLegacyGlides();
+  EXPECT_EQ(old->cell(1)->legacyStroke(), nullptr);
+}
+
+TEST(SequencePersistence, VolumePointBeforeVN304KeepsOnlyItsValue) {
+  OldPoint old(77);
+  std::ostringstream bytes;
+  RWpostream out(bytes);
+  out.saveInPlace(old);
+  std::istringstream in(bytes.str());
+  RWpistream stream(in);
+  stream.setVersion("VN303");
+  TWSequencedPoint point(5, 5, 5);
+  stream.restoreInPlace(point);
+  EXPECT_EQ(point.beat(), 1);
+  EXPECT_EQ(point.hundredths(), 0);
+  EXPECT_EQ(point.value(), 77);
+}
+
+TEST(SequencePersistence, RecordBeforeVN308HasNoGlideShape) {
+  // A "VN305" writer stopped after the glide's interval and span: the
+  // current layout without its two last fields.
+  TWSpecificSequence written;
+  written.setMeend(-3, 30, false, 1, 2);
+  written.setReservedA(4);
+  std::ostringstream full;
+  {
+    RWpostream out(full);
+    out.saveInPlace(written);
+  }
+  std::string data = full.str();
+  // Drop the two trailing 32-bit shape fields, as a "VN305" writer did.
+  data.resize(data.size() - 8);
+  std::istringstream in(data);
+  RWpistream stream(in);
+  stream.setVersion("VN305");
+  TWSpecificSequence read;
+  stream.restoreInPlace(read);
+  EXPECT_EQ(read.meendInterval(), -3);
+  EXPECT_EQ(read.meendSpan(), 30);
+  EXPECT_FALSE(read.meendPlayNext());
+  EXPECT_EQ(read.meendFunction(), 0);
+  EXPECT_EQ(read.meendExtra(), 0);
+  EXPECT_EQ(read.reservedA(), 4);
+}
+
+// ---------------------------------------------------------------- damage
+
+// A file in which a sequence plays itself (through another) is refused
+// rather than read into a graph that would recurse forever.
+TEST(SequencePersistence, ASequenceThatPlaysItselfIsRefused) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* a = lib.cycle("A", 2);
+  TWRhythmicCycle* b = lib.cycle("B", 2);
+  ASSERT_EQ(b->replaceCells(a, 0, 0, F(0), F(0)), 2u);
+  // Forge the loop the edits refuse: A's cell is made to play B.
+  a->cell(0)->play(b, 0);
+  std::string bytes = write(lib.factory);
+  a->cell(0)->play(lib.silence, 0);  // mend it again before teardown
+  TWFactory copy;
+  EXPECT_THROW(read(copy, bytes), RWCorruptStreamError);
+  EXPECT_EQ(copy.findItem("All:A"), nullptr);
+}
+
+TEST(SequencePersistence, TruncatedFilesFailCleanly) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge"});
+  TWRhythmicCycle* outer = lib.cycle("Outer", 4);
+  outer->replaceCells(inner, 0, 1, F(0), F(0));
+  outer->cell(2)->setMeendInterval(2);
+  ASSERT_TRUE(outer->cell(3)->setComments("note"));
+  outer->bars().insert(new TWTali(F(1)));
+  std::string bytes = write(lib.factory);
+  // Every cut must throw a stream error and leave nothing behind (ASan
+  // checks the leaks).
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 3) {
+    TWFactory copy;
+    EXPECT_THROW(read(copy, bytes.substr(0, cut)), RWStreamError) << cut;
+    EXPECT_EQ(copy.findItem("All:Outer"), nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "platform/rw_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/rw_collections.h"
+#include "platform/test_objects.h"
+
+namespace {
+
+using vela_test::Bytes;
+using vela_test::TestNode;
+
+TEST(RWStreamTest, ValuesRoundTripLittleEndian) {
+  std::stringstream bytes;
+  RWpostream out(bytes);
+  out << std::int32_t{-2} << std::uint32_t{0x01020304u} << std::int16_t{-3} << std::uint16_t{0xABCD}
+      << RWCString("VN309") << RWCString();
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(bytes.str().substr(4, 4), std::string("\x04\x03\x02\x01", 4));
+  RWpistream in(bytes);
+  std::int32_t a;
+  std::uint32_t b;
+  std::int16_t c;
+  std::uint16_t d;
+  RWCString tag, empty("x");
+  in >> a >> b >> c >> d >> tag >> empty;
+  EXPECT_EQ(a, -2);
+  EXPECT_EQ(b, 0x01020304u);
+  EXPECT_EQ(c, -3);
+  EXPECT_EQ(d, 0xABCD);
+  EXPECT_EQ(tag, "VN309");
+  EXPECT_TRUE(empty.isNull());
+}
+
+// The example of docs/stream_format.md, byte for byte.
+TEST(RWStreamTest, DocumentedEncodingOfASharedMember) {
+  RWCollectableString hi("hi");
+  RWOrdered list;
+  list.append(&hi);
+  list.append(&hi);
+  const std::string expected = Bytes()
+                                   .newObject(rwids::kOrdered)
+                                   .u32(2)
+                                   .newObject(rwids::kCollectableString)
+                                   .text("hi")
+                                   .backReference(1)
+                                   .str();
+  EXPECT_EQ(expected, std::string("\x01\x03\x80\x02\0\0\0\x01\x01\x80\x02\0\0\0hi\x02\x01\0\0\0", 21));
+  EXPECT_EQ(vela_test::bytesOf(&list), expected);
+}
+
+TEST(RWStreamTest, TreeRoundTripKeepsIdentity) {
+  std::unique_ptr<TestNode> tree = vela_test::makeTree();
+  std::istringstream bytes(vela_test::bytesOf(tree.get()));
+  RWpistream in(bytes);
+  std::unique_ptr<TestNode> copy(in.restoreTyped<TestNode>());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->label, "root");
+  ASSERT_EQ(copy->children.size(), 3u);
+  // The shared tag is one object, held by the root's set and referred to by
+  // every node that referred to it.
+  RWCollectableString key("shared");
+  RWCollectable* held = copy->tags.find(&key);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(copy->shared, held);
+  for (const auto& child : copy->children) {
+    EXPECT_EQ(child->shared, held);
+    EXPECT_EQ(child->parent, copy.get());
+    EXPECT_EQ(child->children[0]->shared, held);
+    EXPECT_EQ(child->children[1]->shared, nullptr);  // a null reference stays null
+    EXPECT_EQ(child->children[1]->parent, child.get());
+  }
+  EXPECT_EQ(copy->parent, nullptr);
+  RWCollectableString tempo("tempo"), none("none");
+  auto* value = dynamic_cast<RWCollectableInt*>(copy->attributes.findValue(&tempo));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->value(), 120);
+  EXPECT_TRUE(copy->attributes.contains(&none));
+  EXPECT_EQ(copy->attributes.findValue(&none), nullptr);
+  // Writing the copy gives the same bytes: save -> load -> save is stable.
+  EXPECT_EQ(vela_test::bytesOf(copy.get()), vela_test::bytesOf(tree.get()));
+}
+
+TEST(RWStreamTest, SharedStringInTwoCollectionsComesBackAsOneObject) {
+  RWCollectableString shared("sa");
+  RWOrdered first, second;
+  first.append(&shared);
+  second.append(new RWCollectableString("re"));
+  second.append(&shared);
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    out << &first << &second;
+  }
+  delete second.removeAt(0);
+  RWpistream in(bytes);
+  std::unique_ptr<RWOrdered> a(in.restoreTyped<RWOrdered>());
+  std::unique_ptr<RWOrdered> b(in.restoreTyped<RWOrdered>());
+  ASSERT_EQ(a->entries(), 1u);
+  ASSERT_EQ(b->entries(), 2u);
+  EXPECT_EQ((*a)[0], (*b)[1]);
+  EXPECT_TRUE((*a)[0]->isEqual(&shared));
+  delete b->removeAt(0);
+  a->clearAndDestroy();
+}
+
+// An object's address already written as a pointer, then written in place,
+// took no index on the writing side but one on the reading side: every later
+// back reference then named the wrong object.
+TEST(RWStreamTest, RegressionInPlaceObjectSeenBeforeKeepsIndexesInStep) {
+  RWCollectableString once("once");
+  RWCollectableString later("later");
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    out << &once;
+    once.recursiveSaveOn(out);
+    out << &later << &later;
+  }
+  RWpistream in(bytes);
+  std::unique_ptr<RWCollectable> first(in.restorePointer());
+  RWCollectableString embedded;
+  embedded.recursiveRestoreFrom(in);
+  bool created = false;
+  std::unique_ptr<RWCollectable> third(in.restorePointer(created));
+  EXPECT_TRUE(created);
+  RWCollectable* fourth = in.restorePointer(created);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(fourth, third.get());
+  EXPECT_EQ(embedded, "once");
+}
+
+TEST(RWStreamTest, UnregisteredClassIsRefusedOnBothSides) {
+  class Unregistered : public RWCollectable {
+   public:
+    RWClassID isA() const override { return 0x7EEE; }
+  };
+  Unregistered object;
+  std::stringstream bytes;
+  RWpostream out(bytes);
+  EXPECT_THROW(out << &object, RWStreamError);
+
+  std::istringstream stored(Bytes().newObject(0x7EEE).str());
+  RWpistream in(stored);
+  try {
+    in.restorePointer();
+    FAIL() << "no exception";
+  } catch (const RWUnknownClassError& e) {
+    EXPECT_EQ(e.classId(), 0x7EEE);
+  }
+}
+
+TEST(RWStreamTest, WrongClassInTypedExtractionLeavesNullAndLeaksNothing) {
+  RWCollectableInt number(5);
+  std::istringstream bytes(vela_test::bytesOf(&number));
+  RWpistream in(bytes);
+  RWCollectableString before("before");
+  RWCollectableString* text = &before;
+  try {
+    in >> text;
+    FAIL() << "no exception";
+  } catch (const RWWrongClassError& e) {
+    EXPECT_EQ(e.foundId(), rwids::kCollectableInt);
+  }
+  EXPECT_EQ(text, nullptr);
+}
+
+TEST(RWStreamTest, WrongClassInPlaceIsRefused) {
+  RWCollectableInt number(5);
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    number.recursiveSaveOn(out);
+  }
+  RWpistream in(bytes);
+  RWCollectableString text("kept");
+  EXPECT_THROW(text.recursiveRestoreFrom(in), RWWrongClassError);
+  EXPECT_EQ(text, "kept");
+}
+
+// The failed typed read destroyed the object it created, but its slot stayed
+// in the table: a later back reference handed out the freed object.
+TEST(RWStreamTest, RegressionBackReferenceAfterFailedReadIsRefused) {
+  std::istringstream bytes(
+      Bytes().newObject(rwids::kCollectableInt).u32(5).backReference(0).str());
+  RWpistream in(bytes);
+  RWCollectableString* text = nullptr;
+  EXPECT_THROW(in >> text, RWWrongClassError);
+  EXPECT_THROW(in.restorePointer(), RWStreamError);
+  RWCollectableString target;
+  EXPECT_THROW(target.recursiveRestoreFrom(in), RWStreamError);
+}
+
+TEST(RWStreamTest, OwnedReadRefusesBackReferences) {
+  RWCollectableString s("x");
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    out << &s << &s << static_cast<const RWCollectable*>(nullptr);
+  }
+  RWpistream in(bytes);
+  std::unique_ptr<RWCollectableString> first = in.restoreOwned<RWCollectableString>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_THROW(in.restoreOwned<RWCollectableString>(), RWCorruptStreamError);
+}
+
+TEST(RWStreamTest, VersionTagsCompareAsText) {
+  const struct {
+    const char* file;
+    const char* branch;
+    bool newer;
+  } cases[] = {
+      {"VN300", "VN304", false}, {"VN309", "VN304", true},  {"VN304", "VN304", true},
+      {"VN3000", "VN300", true}, {"VN3000", "VN304", false}, {"VN300", "VN3000", false},
+      {"VN309", "VN306", true},  {"VN306", "VN308", false},
+  };
+  std::istringstream none;
+  RWpistream in(none);
+  EXPECT_TRUE(in.readsAtLeast("VN309"));  // a fresh stream reads the newest layout
+  for (const auto& c : cases) {
+    in.setVersion(c.file);
+    EXPECT_EQ(in.readsAtLeast(c.branch), c.newer) << c.file << " vs " << c.branch;
+  }
+}
+
+TEST(RWStreamTest, ServicesAreFoundByType) {
+  struct Manager {
+    int id = 7;
+  } manager;
+  std::istringstream none;
+  RWpistream in(none);
+  EXPECT_EQ(in.services().get<Manager>(), nullptr);
+  in.services().set(&manager);
+  ASSERT_EQ(in.services().get<Manager>(), &manager);
+  EXPECT_EQ(in.services().get<int>(), nullptr);
+}
+
+}  // namespace
