@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the object stream reader with every persistent
 // class registered: no input may crash it or trip a sanitizer.
 //
-//   stream_fuzz -detect_leaks=0 corpus/
+//   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELA_FUZZ=ON -DVELA_JAVA_TESTS=OFF
+//   cmake --build build-fuzz --target stream_fuzz
+//   ASAN_OPTIONS=detect_leaks=0 build-fuzz/tools/fuzz/stream_fuzz -detect_leaks=0 corpus/
 //
 // Leak detection is off because a nested library collection completed inside
 // a collection whose read then fails is owned by nobody (see

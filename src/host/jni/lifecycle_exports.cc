@@ -7,11 +7,13 @@
 #include <string>
 #include <system_error>
 
+#include "compose/compositions_mgr.h"
 #include "host/host_messages.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_callbacks.h"
 #include "host/jni/singletons.h"
 #include "host/preferences.h"
+#include "library/components_mgr.h"
 #include "library/swar_manager.h"
 
 // The persistent class registry is filled at load and emptied at unload, so
@@ -75,12 +77,15 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
     // Building the singletons in start-up order fixes their destruction order.
     TWPreferences& settings = preferences();
     swarManager();
-    // Then the strokes, bases and compositions managers.
+    strokesManager();
+    TWComponentsMgr& bases = componentsMgr();
+    TWCompositionsMgr& compositions = compositionsMgr();
     settings.applicationMode = mode;
     TWPreferencesLoadResult loaded = settings.load(currentDirectory());
     if (!loaded.message.empty()) BroadcastCoreMessage(loaded.message);
     SetStatusBarText("Loading global components...");
-    // The bases manager loads settings.autoLoadFileNames() from settings.basesDirectory.
+    bases.loadAutoLoadBases();
+    compositions.setReadVersion("");
     // In mode 0: the practice parts Part1.vnp to Part3.vnp and the default composition.
     SetStatusBarText("Refreshing layouts...");
     // In mode 0 the practice layouts (1, 300, 300, 300); then the composition layouts of view 0 (600).
@@ -89,11 +94,16 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
   });
 }
 
-// Shut-down: stop playback, drop the undo copy and the bases (none of these
-// is part of the core yet), then write the preferences. A file that cannot be
-// written is left as it was.
+// Shut-down: stop playback and drop the undo copy (once those are part of
+// the core), drop the bases without saving them, then write the preferences.
+// A file that cannot be written is left as it was. The selection names
+// objects of the bases, so it is cleared before they go.
 JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
-  guarded(env, [&] { preferences().save(currentDirectory()); });
+  guarded(env, [&] {
+    compositionsMgr().forgetLibrarySelection();
+    componentsMgr().dropBases();
+    preferences().save(currentDirectory());
+  });
 }
 
 }  // extern "C"

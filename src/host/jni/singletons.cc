@@ -1,7 +1,10 @@
 #include "host/jni/singletons.h"
 
+#include "compose/compositions_mgr.h"
 #include "host/preferences.h"
+#include "library/components_mgr.h"
 #include "library/swar_manager.h"
+#include "model/strokes_manager.h"
 
 // Accessors join here as their managers are written (see singletons.h).
 
@@ -13,5 +16,29 @@ TWPreferences& preferences() {
 TWSwarManager& swarManager() {
   preferences();
   static TWSwarManager instance;
+  return instance;
+}
+
+TWStrokesManager& strokesManager() {
+  preferences();
+  swarManager();
+  static TWStrokesManager instance(&swarManager());
+  return instance;
+}
+
+TWComponentsMgr& componentsMgr() {
+  preferences();
+  swarManager();
+  strokesManager();
+  static TWComponentsMgr instance(preferences(), swarManager(), strokesManager());
+  return instance;
+}
+
+TWCompositionsMgr& compositionsMgr() {
+  preferences();
+  swarManager();
+  strokesManager();
+  componentsMgr();
+  static TWCompositionsMgr instance(componentsMgr());
   return instance;
 }

@@ -29,10 +29,19 @@
 // Each accessor is declared below as its manager joins the library.
 #pragma once
 
+class TWCompositionsMgr;
+class TWComponentsMgr;
 class TWPreferences;
+class TWStrokesManager;
 class TWSwarManager;
 
 // The user's settings; built first, destroyed last.
 TWPreferences& preferences();
 // The 132 shared notes and their names.
 TWSwarManager& swarManager();
+// The tables of legacy strokes while old files are converted.
+TWStrokesManager& strokesManager();
+// The loaded bases, their component files and aliases.
+TWComponentsMgr& componentsMgr();
+// The selection and, as they join, compositions, layouts, clipboard, undo.
+TWCompositionsMgr& compositionsMgr();
