@@ -159,4 +159,143 @@ public final class PerformanceManager {
   public static native int GetTVLineHeight();
 
   public static native int GetPVTimeBetweenPhotos();
+
+  // Sequence attributes, by sequence handle; their lists by instrument handle.
+  public static native String GetAllGharanas(String instrument);
+
+  public static native String GetAllComposers(String instrument);
+
+  public static native String GetAllReporters(String instrument);
+
+  public static native String GetAllStyles(String instrument);
+
+  public static native String GetAllCycles(String instrument);
+
+  public static native String GetSequenceGharana(String sequence);
+
+  public static native String GetSequenceComposer(String sequence);
+
+  public static native String GetSequenceReporter(String sequence);
+
+  public static native String GetSequenceStyle(String sequence);
+
+  public static native String GetSequenceCycle(String sequence);
+
+  public static native void SetGharana(String sequence, String text);
+
+  public static native void SetComposer(String sequence, String text);
+
+  public static native void SetReporter(String sequence, String text);
+
+  public static native void SetStyle(String sequence, String text);
+
+  public static native void SetCycle(String sequence, String text);
+
+  // Bases.
+  public static native boolean LoadComponents();
+
+  public static native boolean LoadUserComponents();
+
+  public static native String GetBases();
+
+  public static native boolean LoadBase(String path);
+
+  public static native boolean ImportV2Base(String path);
+
+  public static native void SetCurrentBase(String alias);
+
+  public static native String GetCurrentBase();
+
+  public static native boolean SaveCurrentBase();
+
+  public static native boolean SaveAllBases();
+
+  public static native boolean SaveAllComponents();
+
+  public static native boolean CheckUpdatedBases();
+
+  public static native boolean IsRhythmicBase(String instrument);
+
+  public static native int GetCurrentBaseTradition();
+
+  public static native boolean GetCurrentBaseDirtyFlag();
+
+  public static native void SetCurrentBaseDirtyFlag(boolean dirty);
+
+  public static native String GetRhythmicInstruments(int practice);
+
+  public static native String GetMelodicInstruments(int practice);
+
+  public static native String GetAllInstruments();
+
+  public static native String GetPossibleTrackInstruments();
+
+  public static native int GetInstrumentsCount();
+
+  public static native String GetInstrument(String base);
+
+  public static native String GetCurrentInstrument();
+
+  public static native int GetCurrentInstrumentIndex();
+
+  public static native String GetAllAvailableStrokes(String instrument);
+
+  // Folders and items of the bases.
+  public static native String GetRootFolders(String base);
+
+  public static native String GetSubFolders(String base, String folder);
+
+  public static native String GetItems(String base, String folder);
+
+  public static native String GetItems(String unused);
+
+  public static native String GetItems(String a, String b, String c);
+
+  public static native String AddSubFolder(String parent);
+
+  public static native boolean RenameFolder(String folder, String name);
+
+  public static native boolean DeleteFolder(String folder);
+
+  public static native boolean RenameItem(String item, String name);
+
+  public static native String DeleteItem(String item);
+
+  public static native boolean ExistingItem(String folder, String name);
+
+  public static native String GetItemName(String item);
+
+  public static native String GetItemAlias(String item);
+
+  public static native String GetItemVernacularAlias(String item);
+
+  public static native String GetItemComments(String item);
+
+  public static native void SetItemAlias(String item, String text);
+
+  public static native void SetItemVernacularAlias(String item, String text);
+
+  public static native void SetItemComments(String item, String text);
+
+  public static native boolean isSequence(String item);
+
+  public static native int GetNrOfBeats(String item);
+
+  public static native int GetSam(String item);
+
+  // Selection.
+  public static native void SetCurrentItem(String unused, String item);
+
+  public static native String GetCurrentItem();
+
+  public static native String GetCurrentFolder();
+
+  public static native String GetSelectedItemPath();
+
+  // The cells of the current item.
+  public static native String GetAncestor(int cell);
+
+  public static native String GetAncestorPath(int cell);
+
+  public static native String GetAncestorFullPath(int cell);
 }
