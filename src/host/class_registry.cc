@@ -1,5 +1,6 @@
 #include "host/class_registry.h"
 
+#include "compose/compose_classes.h"
 #include "library/components_classes.h"
 #include "library/library_classes.h"
 #include "library/raga_classes.h"
@@ -23,6 +24,7 @@ std::vector<ClassRow> persistentClassTable() {
   add(treeClasses());
   add(sequenceClasses());
   add(componentsClasses());
+  add(composeClasses());
   return rows;
 }
 

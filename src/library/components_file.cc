@@ -31,6 +31,14 @@ void TWComponentsFile::saveGuts(RWvostream& out) const {
   // base merged from several files writes each file's own library into it.
   if (instrument_ != nullptr && library_ != nullptr && instrument_->library() != library_)
     instrument_->setLibrary(library_);
+  if (instrument_ != nullptr && library_ == nullptr && instrument_->library() != nullptr) {
+    // A file that held no library merged into a base that has some: it must
+    // not write another file's library, so it writes a copy without one.
+    std::unique_ptr<TWInstrument> bare(instrument_->clone());
+    if (bare == nullptr) throw RWStreamError("an instrument of this class cannot be written without its library");
+    out << static_cast<const RWCollectable*>(bare.get());
+    return;
+  }
   out << static_cast<const RWCollectable*>(instrument_);
 }
 

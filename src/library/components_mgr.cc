@@ -119,7 +119,7 @@ std::string TWComponentsMgr::fileNameFor(const RWCString& instrumentName, const 
   name += ".vnb";
   // The instrument and suffix come from file contents and host text (raga,
   // container and root names): they must not name a file elsewhere.
-  if (!isPlainFileName(name) || name == ".vnb") return "";
+  if (!isPlainFileName(name)) return "";
   return joinPath(basesDirectory(), name);
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,6 +75,8 @@ class TWComponentsMgr {
   // (the upgrade message goes to the host) or cannot be decoded (a message
   // naming the file goes to the host); nothing changes then.
   TWInstrument* loadBase(const std::string& path);
+  // loadBase of a file whose bytes are `bytes`, entered under `path`.
+  TWInstrument* loadBaseFrom(std::istream& bytes, const std::string& path);
   // A base made from a library file of the previous product generation
   // (components_mgr_legacy.cc): a new base "V2<name><n>" with an alias of
   // that name, and a new component file in the bases directory that is

@@ -70,6 +70,12 @@ TWInstrument* TWComponentsMgr::loadBase(const std::string& path) {
     reportUnreadable(path, "the file cannot be opened");
     return nullptr;
   }
+  return loadBaseFrom(bytes, path);
+}
+
+TWInstrument* TWComponentsMgr::loadBaseFrom(std::istream& bytes, const std::string& path) {
+  lastError_.clear();
+  if (TWComponentsFile* known = findFile(path)) return known->instrument();
   const std::size_t strokesBefore = strokes_.ownedCount();
   std::unique_ptr<TWComponentsFile> file;
   std::unique_ptr<TWInstrument> instrument;

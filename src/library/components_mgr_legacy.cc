@@ -70,8 +70,9 @@ TWInstrument* TWComponentsMgr::importLegacyBase(const std::string& path) {
   // The notes adopted by earlier reads are referred to by nothing that lives.
   notes_.resetStrays();
   const std::size_t strokesBefore = strokes_.ownedCount();
+  const bool legacyLayout = endsWithTwb(path);
   auto library = std::make_unique<TWFactory>();
-  library->container().setLegacyLayout(endsWithTwb(path));
+  library->container().setLegacyLayout(legacyLayout);
   loadingLibrary_ = library.get();
   try {
     RWpistream in(bytes);
@@ -93,7 +94,7 @@ TWInstrument* TWComponentsMgr::importLegacyBase(const std::string& path) {
 
   const RWCString containerName = library->container().name();
   std::unique_ptr<TWInstrument> instrument;
-  if (library->legacyLayout()) instrument = std::make_unique<TWRhythmicInstrument>(containerName);
+  if (legacyLayout) instrument = std::make_unique<TWRhythmicInstrument>(containerName);
   else if (containerName == "Tanpura") instrument = std::make_unique<TWDroneInstrument>(containerName);
   else instrument = std::make_unique<TWStringsInstrument>("Strings");
 

@@ -59,10 +59,7 @@ void skipInts(RWvistream& in, int count) {
 }
 
 void skipCollectableInts(RWvistream& in, int count) {
-  for (int i = 0; i < count; ++i) {
-    RWCollectableInt ignored;
-    in.restoreInPlace(ignored);
-  }
+  for (int i = 0; i < count; ++i) in.restoreDiscarded<RWCollectableInt>();
 }
 
 }  // namespace
@@ -152,12 +149,8 @@ void TWContainer::restoreLegacy(RWvistream& in) {
   skipInts(in, 2);
   in.restoreInPlace(name_);
   skipInts(in, 1);
-  for (int i = 0; i < 4; ++i) {
-    TWFont font;
-    in.restoreInPlace(font);
-  }
-  RWCollectableString ignored;
-  in.restoreInPlace(ignored);
+  for (int i = 0; i < 4; ++i) in.restoreDiscarded<TWFont>();
+  in.restoreDiscarded<RWCollectableString>();
   in.restoreInPlace(roots_);
   in.restoreInPlace(folders_);
   in.restoreInPlace(items_);

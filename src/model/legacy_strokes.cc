@@ -69,6 +69,7 @@ void TWAudibleStroke::restoreAudible(RWvistream& in, RegisterSound registerSound
   sound_ = in.restoreTyped<TWSound>();
   // Handed over at once: whatever fails later, the manager owns the sound.
   registerSound(sound_);
+  if (sound_ != nullptr) in.markAdopted(sound_);
   emphasis_.recursiveRestoreFrom(in);
   pitch_.recursiveRestoreFrom(in);
 }
@@ -98,6 +99,7 @@ void TWLeftStroke::restoreGuts(RWvistream& in) {
   // Hand strokes of old files carry no meaningful pitch offset.
   pitch_.value(0);
   manager.registerStroke(this);
+  in.markAdopted(this);
 }
 
 std::unique_ptr<TWAnyStroke> TWRightStroke::toAnyStroke(TWInstrument& instrument) const {
@@ -109,6 +111,7 @@ void TWRightStroke::restoreGuts(RWvistream& in) {
   restoreAudible(in, [&manager](TWSound* sound) { manager.registerRightSound(sound); });
   pitch_.value(0);
   manager.registerStroke(this);
+  in.markAdopted(this);
 }
 
 // ---------------------------------------------------------------- tuned
@@ -178,6 +181,7 @@ void TWTunedStroke::restoreGuts(RWvistream& in) {
     manager.registerDuplicate(this);
   else
     manager.registerStroke(this);
+  in.markAdopted(this);
 }
 
 // ---------------------------------------------------------------- silence
@@ -190,4 +194,5 @@ void TWUnaudibleStroke::restoreGuts(RWvistream& in) {
   TWStrokesManager& manager = TWStrokesManager::of(in);
   TWStroke::restoreGuts(in);
   manager.registerDuplicate(this);
+  in.markAdopted(this);
 }

@@ -215,7 +215,7 @@ RWCollectable* RWvistream::readPointer(bool& created) {
       std::uint16_t id;
       *this >> id;
       RWCollectable* object = readNewObject(id);
-      created = true;
+      created = !isAdopted(object);
       return object;
     }
     default:
@@ -230,7 +230,12 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   read_.push_back(object.get());
   // On failure the object is destroyed here; its slot is left dangling,
   // which is safe only because the failure also closes the stream.
-  object->restoreGuts(*this);
+  try {
+    object->restoreGuts(*this);
+  } catch (...) {
+    if (isAdopted(object.get())) object.release();  // its manager destroys it
+    throw;
+  }
   return object.release();
 }
 

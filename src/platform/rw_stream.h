@@ -36,6 +36,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rw_collectable.h"
@@ -175,6 +176,24 @@ class RWvistream {
   // writers must therefore write an owned object first through its owner.
   template <class T>
   std::unique_ptr<T> restoreOwned();
+  // Records that a manager took over `object` while it was being read (a
+  // legacy stroke entering the strokes manager, say). From then on the
+  // object counts as not created by this read, so no reader that fails
+  // destroys it: its manager does.
+  void markAdopted(const RWCollectable* object) { adopted_.insert(object); }
+  bool isAdopted(const RWCollectable* object) const { return adopted_.count(object) != 0; }
+
+  // Reads an object written in place whose value the reader throws away.
+  // The stream keeps it alive until the stream itself ends, because a later
+  // reference in the same stream may point back at it.
+  template <class T>
+  T& restoreDiscarded() {
+    auto held = std::make_unique<T>();
+    T& object = *held;
+    discarded_.push_back(std::move(held));
+    restoreInPlace(object);
+    return object;
+  }
   // Reads an object written by saveInPlace into `object`.
   void restoreInPlace(RWCollectable& object);
   // As restoreInPlace, for a collection whose holder owns its members: every
@@ -205,6 +224,8 @@ class RWvistream {
   void checkUsable() const;
 
   std::vector<RWCollectable*> read_;
+  std::vector<std::unique_ptr<RWCollectable>> discarded_;
+  std::unordered_set<const RWCollectable*> adopted_;
   int depth_ = 0;
   bool failed_ = false;
   const RWCollectable* owningCollection_ = nullptr;

@@ -257,4 +257,19 @@ TEST(LegacyStrokes, ReadingNeedsTheStrokesManager) {
   EXPECT_THROW(delete in.restorePointer(), RWStreamError);
 }
 
+// A legacy stroke enters the strokes manager while it is read; a reader that
+// then finds it where another class belongs must leave it to the manager.
+TEST(LegacyStrokes, RegressionStrokeOfTheWrongClassIsFreedOnceByItsManager) {
+  TWSound naSound("Na", 0, 42);
+  TWRightStroke na(&naSound, 1, 5);
+  std::string bytes = writeBytes([&](RWvostream& out) { out << static_cast<const RWCollectable*>(&na); });
+  ReadServices services;
+  readBytes(bytes, "VN200", services, [&](RWvistream& in) {
+    bool created = true;
+    EXPECT_THROW(in.restoreTyped<TWAnyStroke>(created), RWWrongClassError);
+    EXPECT_FALSE(created);
+  });
+  EXPECT_EQ(services.strokes.strokes().entries(), 1u);
+}
+
 }  // namespace

@@ -134,6 +134,26 @@ TEST(RWStreamTest, RegressionInPlaceObjectSeenBeforeKeepsIndexesInStep) {
   EXPECT_EQ(embedded, "once");
 }
 
+// Old layouts read fields only to throw them away; a forged or old stream may
+// still refer back to such a field later on.
+TEST(RWStreamTest, RegressionBackReferenceToADiscardedFieldStaysValid) {
+  RWCollectableInt dropped(7);
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    dropped.recursiveSaveOn(out);
+    out << &dropped;
+  }
+  RWpistream in(bytes);
+  auto skipField = [&in] { in.restoreDiscarded<RWCollectableInt>(); };
+  skipField();
+  bool created = true;
+  auto* later = dynamic_cast<RWCollectableInt*>(in.restorePointer(created));
+  EXPECT_FALSE(created);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->value(), 7);
+}
+
 TEST(RWStreamTest, UnregisteredClassIsRefusedOnBothSides) {
   class Unregistered : public RWCollectable {
    public:

@@ -1,0 +1,140 @@
+// A track that plays an instrument: its MIDI channel (and the alternate
+// channel some instrument parts ask for), its patch, and its arrangement, the
+// sequence whose cells lay the track's items out in time.
+//
+// A track of a composition keeps its own copy of its base's instrument, and
+// that copy's library (owned by the instrument) holds the arrangement and
+// every item the arrangement plays. A composition file therefore carries
+// copies of all it uses and never refers to the loaded bases. The track built
+// to play one item instead refers to the item's own library and instrument,
+// which it does not own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "compose/track.h"
+#include "perform/instrument.h"
+
+class TWFolder;
+class TWMIDIPatch;
+class TWRhythmicCycle;
+class TWRhythmicItem;
+class TWRhythmicSequence;
+struct TWCompositionServices;
+
+class TWInstrumentTrack : public TWTrack {
+  VELA_COLLECTABLE(TWInstrumentTrack, 315)
+
+ public:
+  // The patch tried first for drone instruments.
+  static constexpr const char* kDronePatch = "Tanpura (low range)";
+  static constexpr const char* kArrangementName = "MainSequence";
+  static constexpr const char* kArrangementAlias = "Track sequence";
+
+  // No instrument, no arrangement (a track about to be read).
+  TWInstrumentTrack() = default;
+  // A track of `composition` playing a copy of the instrument of the base
+  // named `name` (no instrument when the bases know no such base), with the
+  // default-volume preference and the default patch. No arrangement yet
+  // (setUpArrangement).
+  TWInstrumentTrack(const RWCString& name, TWComposition* composition, const TWCompositionServices& services);
+  // The track that plays `item` alone: the item is its arrangement and the
+  // item's library's instrument its instrument (not owned); Sa is the
+  // default-Sa preference, channel 0, and the alternate channel 1 when the
+  // track needs one and the preferences allow it.
+  TWInstrumentTrack(const RWCString& name, TWComposition* composition, TWRhythmicItem* item,
+                    const TWCompositionServices& services);
+  // Copies the settings (those of TWTrack, patch key and flag, channels,
+  // raga); the copy has no instrument and no arrangement, since the
+  // arrangement lives in the original's library.
+  TWInstrumentTrack(const TWInstrumentTrack& other);
+  // Destroys the instrument when the track owns it (and with it the
+  // library holding the arrangement); never touches what it only refers to.
+  ~TWInstrumentTrack() override;
+
+  TWInstrument* instrument() const override { return instrument_; }
+  RWCString soundBankName(const RWCString& suffix) const override;
+  // 0 without an arrangement. Otherwise measured to the end of the last
+  // cell that is not empty (cell 0 never counts), so that trimming to it
+  // leaves every placed item whole.
+  std::int32_t usedLength() const override;
+  // Only when `units` is positive and below the arrangement's length:
+  // deletes the cells from the one holding that position on, sets length,
+  // wrap and beats to `units` and normalises the widths.
+  void trimLength(std::int32_t units) override;
+
+  // Creates the arrangement, a cycle "MainSequence" of 4 beats in the first
+  // root of the instrument's main library, its cells merged into one and
+  // split into 4 × signature cells. An instrument without a library gets a
+  // new one with a root "All" whose default item is an empty bol "Silence".
+  // Null (nothing made) without an instrument or when the library refuses
+  // the cycle; an arrangement already there is kept and returned.
+  TWRhythmicSequence* setUpArrangement();
+
+  // ---- Patch.
+  // Clears the patch key and flag, then takes the key and flag of the
+  // patch registered under `patchName`; false when there is none.
+  bool setPatch(const RWCString& patchName);
+  // The patch registered under the track's key, or null.
+  const TWMIDIPatch* patch() const;
+  // The name tried first is kDronePatch for a drone instrument, else the
+  // track's name; a name beginning with "V2" is tried once more without its
+  // first two and its last character.
+  void setDefaultPatch();
+  std::uint16_t patchBankMSB() const { return patchBankMSB_; }
+  std::uint16_t patchBankLSB() const { return patchBankLSB_; }
+  std::uint16_t patchProgram() const { return patchProgram_; }
+  bool patchFlag() const { return patchFlag_; }
+
+  // ---- Channels, 0 to 15 (the host sees 1 to 16).
+  std::uint16_t channel() const { return channel_; }
+  // False (nothing changed) above 15.
+  bool setChannel(std::uint16_t channel);
+  std::uint16_t alternateChannel() const { return alternateChannel_; }
+  void setAlternateChannel(std::uint16_t channel) { alternateChannel_ = channel & 0x0F; }
+  // Whether the track may take an alternate channel, has an instrument, and
+  // one of the instrument's parts asks for it.
+  bool needsAlternateChannel() const;
+
+  // ---- Arrangement and the rest.
+  TWRhythmicSequence* arrangement() const { return arrangement_; }
+  TWFolder* arrangementFolder() const { return arrangementFolder_; }
+  const RWCollectableString& ragaName() const { return ragaName_; }
+  void setRagaName(const RWCString& name) { ragaName_ = RWCollectableString(name); }
+  bool ownsInstrument() const { return owned_ != nullptr; }
+  // Where the track finds patches and preferences (its composition's).
+  const TWCompositionServices* services() const { return services_; }
+  void setServices(const TWCompositionServices* services) { services_ = services; }
+
+  // The TWTrack fields; the instrument (written whole where it is first
+  // met); arrangementFolder and arrangement (references); patch key and
+  // channel as 16-bit integers; ragaName. Reading takes the instrument as
+  // the track's own (a reference to an instrument read before is refused:
+  // it would have two owners); the folder and the arrangement must be
+  // objects of that instrument's libraries, read with it, and the channel at
+  // most 15 — anything else fails as a corrupt stream. Afterwards the patch
+  // flag is taken from the patch table of the stream's services.
+  void saveGuts(RWvostream& out) const override;
+  void restoreGuts(RWvistream& in) override;
+  using RWCollectable::restoreGuts;
+  using RWCollectable::saveGuts;
+
+ private:
+  // Whether `library` is one of the instrument's.
+  bool holdsLibrary(const class TWFactory* library) const;
+
+  TWRhythmicSequence* arrangement_ = nullptr;
+  TWFolder* arrangementFolder_ = nullptr;
+  std::uint16_t patchBankMSB_ = 0;
+  std::uint16_t patchBankLSB_ = 0;
+  std::uint16_t patchProgram_ = 0;
+  std::uint16_t channel_ = 0;
+  RWCollectableString ragaName_;
+  bool patchFlag_ = false;
+  std::uint16_t alternateChannel_ = 0;
+  TWInstrument* instrument_ = nullptr;
+  // The instrument when the track owns it.
+  std::unique_ptr<TWInstrument> owned_;
+  const TWCompositionServices* services_ = nullptr;
+};
