@@ -1,33 +1,55 @@
 // The compositions manager: the state of the running program that host
-// operations share. For now it holds the selection of the user interface
-// (the current base, item, folder and track) and the version tag of the last
-// file whose header was read, and the operations that open bases and edit
-// the library tree, which change that selection. Compositions, layouts, the
-// clipboard and undo join it as they are written.
+// operations share. It owns the four composition slots (the main
+// composition and the three practice parts) and the undo copy, and holds the
+// selection of the user interface (the current base, item, folder and track)
+// and the version tag of the last file whose header was read, with the
+// operations that open bases and compositions and edit the library tree and
+// the cells, which change that selection. Layouts and the clipboard join it
+// as they are written.
 //
 // The selection refers to objects it does not own: the current base is an
 // alias of the bases manager (aliases live as long as it does), the current
-// item and folder live in a loaded base. Whoever destroys bases or tree
-// objects first clears what the selection names (forgetLibrarySelection).
+// item and folder live in a loaded base or in a track's own library. Whoever
+// destroys bases or tree objects first clears what the selection names
+// (forgetLibrarySelection); replacing a composition clears what names its
+// tracks' items (forgetCompositionSelection).
 //
-// The implementation is split by area: compositions_mgr.cc (construction)
-// and compositions_mgr_selection.cc (selection, opening and saving bases,
-// the library tree operations that change the selection).
+// The implementation is split by area: compositions_mgr.cc (construction),
+// compositions_mgr_selection.cc (selection, opening and saving bases, the
+// library tree operations that change the selection),
+// compositions_mgr_files.cc (the composition slots), compositions_mgr_practice.cc
+// (the practice parts), compositions_mgr_tracks.cc (tracks and the
+// selection), and the files named at the cell editing and undo blocks.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "compose/composition_services.h"
+#include "model/fraction.h"
+#include "model/rhythmic_item.h"
 #include "platform/rw_collectable_string.h"
 
 class TWComponentsMgr;
+class TWComposition;
+class TWInstrumentTrack;
 class TWFactory;
 class TWFolder;
 class TWInstrument;
 class TWInstrumentAlias;
+class TWAnyStroke;
+class TWMultiStroke;
 class TWRhythmicItem;
 class TWRhythmicSequence;
+class TWStroke;
+class TWSwarManager;
+enum class TWSequenceAttribute;
 
 // How openBase reads the file.
 enum class TWBaseFormat {
@@ -37,7 +59,10 @@ enum class TWBaseFormat {
 
 class TWCompositionsMgr {
  public:
+  // Compositions read or made get `services`; the first form gives them
+  // the bases and their preferences only.
   explicit TWCompositionsMgr(TWComponentsMgr& bases);
+  TWCompositionsMgr(TWComponentsMgr& bases, const TWCompositionServices& services);
   TWCompositionsMgr(const TWCompositionsMgr&) = delete;
   TWCompositionsMgr& operator=(const TWCompositionsMgr&) = delete;
   ~TWCompositionsMgr();
@@ -113,6 +138,190 @@ class TWCompositionsMgr {
   // The full path of that item without its root ("" without one).
   RWCString ancestorPath(std::size_t index) const;
 
+  // ---- compositions (compositions_mgr_files.cc)
+  //
+  // Slot 0 holds the main composition, slots 1 to 3 the practice parts.
+  // Every operation refuses (false, 0, null, nothing changed) a slot outside
+  // 0 to 3. A slot, once filled, is only ever replaced, never emptied.
+
+  static constexpr std::size_t kCompositionSlots = 4;
+  static constexpr const char* kDefaultCompositionFile = "Default.vnc";
+
+  // Null for a refused or empty slot.
+  TWComposition* composition(std::int64_t slot) const;
+  // The slot of a practice-part number from the host: the number when it is
+  // 0 to 3, else -1 (refused).
+  static std::int64_t practiceSlot(std::int64_t number);
+  // Reads the file at `path` into a new composition; only a file read whole
+  // replaces the slot's composition (the selection that named it is
+  // cleared). A missing, damaged or newer file (the host was told) leaves the
+  // slot as it was, or, when it was empty, holding a default composition
+  // without a path, so that no later save can write over that file; false
+  // then, with the reason in lastCompositionError(). The undo copy goes and
+  // the current item and folder are cleared either way.
+  bool loadComposition(const std::string& path, std::int64_t slot);
+  // Writes the slot's composition to `path` ("": its own path), with ".vnc"
+  // appended when the path names neither a ".vnc" nor a ".vnp" file
+  // (compared in upper case). A composition's former file is first copied to
+  // "<name>.~nc" in the compositions directory. False without a path, for a
+  // practice part whose three tracks are not all arranged, or when the file
+  // cannot be written; the file, the composition's path and its dirty flag
+  // are then as they were.
+  bool saveCompositionAs(std::int64_t slot, const std::string& path);
+  bool saveComposition(std::int64_t slot) { return saveCompositionAs(slot, ""); }
+  // Replaces the slot's composition by an empty one without a path: five
+  // minutes, tempo 120, a 16-beat cycle, no tempo increase. The current
+  // track is cleared; so are the current item and folder when they belong to
+  // the composition replaced.
+  bool clearComposition(std::int64_t slot);
+  // The dirty flag of the main composition; false without one.
+  bool wasUpdated() const;
+  // The integer part of the main composition's tempo; 120 without one.
+  std::int32_t compositionBPM() const;
+  // False (nothing changed) without a main composition or for a tempo of 0
+  // or less. The dirty flag is left alone.
+  bool setCompositionBPM(std::int32_t bpm);
+  // The integer part of the current sequence's tempo; 120 when the current
+  // item is no sequence.
+  std::int32_t currentBPM() const;
+  // Drops the undo copy and sets the current sequence's tempo; false (nothing
+  // changed) without one or for a tempo of 0 or less.
+  bool setCurrentBPM(std::int32_t bpm);
+  // The compositions directory joined to kDefaultCompositionFile.
+  std::string defaultCompositionPath() const;
+  // Why the last load or save of a composition failed; "" after a success.
+  const std::string& lastCompositionError() const { return lastCompositionError_; }
+  const TWCompositionServices& compositionServices() const { return services_; }
+
+  // ---- practice parts (compositions_mgr_practice.cc)
+
+  // "Part1.vnp" to "Part3.vnp" for numbers 1 to 3, "" otherwise.
+  static std::string practicePartFile(std::int64_t number);
+  // Loads practicePartFile(number) from `directory` ("" for the working
+  // directory, the name then stays relative) into slot `number`.
+  bool loadPracticePart(std::int64_t number, const std::string& directory = "");
+  // Saves every practice part in slots 1 to 3 to its own path (a part
+  // without a path is skipped); true when each one that has a path was
+  // written.
+  bool savePracticeParts();
+
+  // ---- tracks (compositions_mgr_tracks.cc)
+
+  // The track `index` of the slot's composition; null for a refused slot or
+  // index.
+  TWInstrumentTrack* track(std::int64_t slot, std::int64_t index) const;
+  // The track of the main composition whose own instrument holds the item's
+  // library (the item is one of the track's items); null otherwise.
+  TWInstrumentTrack* trackOfItem(const TWRhythmicItem* item) const;
+  // Clears what the selection names inside `composition` (the current item
+  // and folder when they are in one of its tracks' libraries; the current
+  // track for the main composition), before it is destroyed.
+  void forgetCompositionSelection(const TWComposition& composition);
+
+  // ---- undo (compositions_mgr_undo.cc)
+
+  // Drops the undo copy; with an item, the copy becomes the item's clone
+  // (entered into no folder or library) and the item's component file is
+  // marked dirty. The flags say what undo puts back: the cells, the other
+  // fields. Always true: a clone that fails leaves no copy.
+  bool setUndo(TWRhythmicItem* item, bool cells, bool attributes);
+  void clearUndo() { setUndo(nullptr, false, false); }
+  const TWRhythmicItem* undoCopy() const { return undoCopy_.get(); }
+  bool undoCells() const { return undoCells_; }
+  bool undoAttributes() const { return undoAttributes_; }
+
+  // ---- cell editing (compositions_mgr_cells.cc, compositions_mgr_strokes.cc)
+  //
+  // Cell indexes are 0-based positions in the current sequence's cells, as
+  // the host's integers read unsigned (a negative index is out of range).
+  // Every operation checks its arguments before it takes a snapshot or
+  // changes anything; a refused operation answers false (or nothing) and
+  // leaves the item, the undo copy and the dirty flags as they were.
+  // Structural edits take a snapshot (setUndo) of the current item and then
+  // rebuild the sequences that play it (refreshUsers).
+
+  // The cells of the groups of first and last are filled from typed text.
+  bool updateCells(std::size_t first, std::size_t last, const RWCString& text);
+  // `count` (1 or more) one-beat silence cells before the group of `index`;
+  // an index one past the end appends. The sequence grows by `count` beats.
+  bool insertCells(std::size_t index, std::int64_t count);
+  // Deletes the cells named (ascending, distinct); false when that is every
+  // cell. The sequence shrinks by their durations.
+  bool deleteCells(std::span<const unsigned> indexes);
+  // The group starting at `first` absorbs the cells after it up to `last`.
+  bool mergeCells(std::size_t first, std::size_t last);
+  // Every group named (whole groups, ascending) becomes `n` (1 or more)
+  // repetitions of itself, each cell width ÷ n.
+  bool splitCells(std::span<const unsigned> indexes, std::int64_t n);
+  // Cells first…last last numerator/denominator beats (the sign carried by
+  // the numerator; it must be positive) with their proportions kept.
+  bool setCellWidth(std::size_t first, std::size_t last, std::int32_t numerator, std::int32_t denominator);
+  // The duration in beats of cells first…last; none without a current
+  // sequence or for a range that is not one.
+  std::optional<LMFraction> cellWidth(std::size_t first, std::size_t last) const;
+  // `n` (1 or more) rows of one-beat silence cells at the end.
+  bool appendRows(std::int64_t n);
+  // The indexes of the group holding `index`, ascending; empty when none.
+  std::vector<unsigned> boundCells(std::size_t index) const;
+
+  void restoreCells(std::span<const unsigned> indexes);
+  void propagateCells(std::span<const unsigned> indexes);
+  void restoreItem(TWRhythmicItem* item);
+  void propagateItem(TWRhythmicItem* item);
+  // Drops the cell's record when it holds nothing of its own.
+  void removeUselessSpecifics(std::size_t index);
+
+  // The cell's own texts; "" without a record or a current sequence.
+  RWCString cellAlias(std::size_t index) const;
+  RWCString cellVernacularAlias(std::size_t index) const;
+  RWCString cellComments(std::size_t index) const;
+  void setCellAlias(std::size_t index, const RWCString& text);
+  void setCellVernacularAlias(std::size_t index, const RWCString& text);
+  void setCellComments(std::size_t index, const RWCString& text);
+
+  // ---- strokes (compositions_mgr_strokes.cc)
+
+  // The cell's own stroke set (the cell gets a record copying what it plays
+  // when it has none); null without a current sequence or for a bad index.
+  TWMultiStroke* cellStrokes(std::size_t index);
+  // The stroke set of a stroke item, or of cell 0 of a sequence; null when none.
+  static TWMultiStroke* itemStrokes(TWRhythmicItem* item);
+  void setCellStrokesEmphasis(std::size_t index, std::int32_t value);
+  void setCellStrokesPitch(std::size_t index, std::int32_t value);
+  void setCellStrokesOctave(std::size_t index, std::int32_t value);
+  void setCellStrokesStyle(std::size_t index, const RWCString& style);
+  // Adds the stroke `sound` names (see TWMultiStroke::addFromText) with the
+  // instrument of the current item's library; the stroke the set holds for
+  // it, null when nothing was added.
+  TWAnyStroke* addSingleStroke(TWMultiStroke* strokes, const TWSwarManager& notes, const RWCString& sound,
+                               std::int32_t emphasis, std::int32_t pitch, std::int32_t octave,
+                               const RWCString& style);
+  // False when the set does not hold that very stroke.
+  bool removeSingleStroke(TWMultiStroke* strokes, TWAnyStroke* stroke);
+  void removeAllSingleStrokes(TWMultiStroke* strokes);
+
+  // ---- new items and sequence properties (compositions_mgr_strokes.cc)
+
+  // A new bol (rhythmic instrument) or melodic stroke in `folder`, which
+  // becomes current; its empty stroke set, null when it cannot be made.
+  // `silence` is the strokes manager's silence stroke.
+  TWMultiStroke* addStroke(TWInstrument* instrument, TWFolder* folder, const RWCString& name,
+                           const RWCString& alias, const RWCString& vernacularAlias, const RWCString& comments,
+                           TWStroke* silence);
+  // A new cycle of rows × beats one-beat silence cells in `folder` (else the
+  // current item's folder), which becomes current; null when there is no
+  // folder, a size is below 1 or the cycle cannot be made.
+  TWRhythmicSequence* addSequence(TWFolder* folder, const RWCString& name, const RWCString& comments,
+                                  std::int64_t beats, std::int64_t wrapAt, std::int64_t rows, std::int64_t sam);
+  // Sizes below 1 are refused (nothing changes).
+  void setNrOfBeats(TWRhythmicSequence* sequence, std::int64_t beats);
+  void setWrapAt(TWRhythmicSequence* sequence, std::int64_t wrapAt);
+  void setNrOfRows(TWRhythmicSequence* sequence, std::int64_t rows);
+  // Only a cycle has a sam; other items are left unchanged.
+  void setSam(TWRhythmicItem* item, std::int64_t sam);
+  void setTempoRange(TWRhythmicSequence* sequence, std::int32_t from, std::int32_t to);
+  void setSequenceAttribute(TWRhythmicSequence* sequence, TWSequenceAttribute which, const RWCString& text);
+
  private:
   TWComponentsMgr& bases_;
   TWRhythmicItem* currentItem_ = nullptr;
@@ -120,4 +329,29 @@ class TWCompositionsMgr {
   std::int32_t currentTrack_ = -1;
   RWCollectableString readVersion_;
   TWFolder* currentFolder_ = nullptr;
+
+  // ---- compositions
+  // Puts `composition` into the slot, destroying the one it replaces after
+  // the selection has forgotten it.
+  void replaceComposition(std::int64_t slot, std::unique_ptr<TWComposition> composition);
+  // A composition with the services and the settings of a cleared slot.
+  std::unique_ptr<TWComposition> emptyComposition() const;
+  TWCompositionServices services_;
+  // Declared before the undo copy, so destroyed after it.
+  std::array<std::unique_ptr<TWComposition>, kCompositionSlots> compositions_;
+  std::string lastCompositionError_;
+
+  // ---- undo
+  // Marks the component file of the item's library dirty (the item was
+  // changed or is about to be), and the main composition when the item is
+  // one of its tracks' items.
+  void markChanged(const TWRhythmicItem* item);
+  // markChanged of every sequence that plays `sequence`, directly or further
+  // up: a change handed on to them rewrote their cells.
+  void markUsersChanged(TWRhythmicSequence& sequence);
+  // The end of a structural edit: the users play the new cells.
+  void handOn(TWRhythmicSequence& sequence);
+  std::unique_ptr<TWRhythmicItem> undoCopy_;
+  bool undoCells_ = false;
+  bool undoAttributes_ = false;
 };

@@ -1,7 +1,9 @@
 // The selection of the user interface, opening and saving bases, and the
 // operations on the library tree that change the selection.
 #include <memory>
+#include <string>
 
+#include "compose/composition.h"
 #include "compose/compositions_mgr.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
@@ -14,7 +16,14 @@
 
 // ---------------------------------------------------------------- selection
 
-void TWCompositionsMgr::setCurrentItem(TWRhythmicItem* item) { currentItem_ = item; }
+// The performance is stopped here once playback is part of the core. An
+// item of a track makes the base of that track's name current, so that the
+// host edits it with its own instrument's strokes.
+void TWCompositionsMgr::setCurrentItem(TWRhythmicItem* item) {
+  if (item != nullptr) clearUndo();
+  currentItem_ = item;
+  if (TWInstrumentTrack* track = trackOfItem(item)) selectBase(track->name());
+}
 
 TWRhythmicSequence* TWCompositionsMgr::currentSequence() const {
   return dynamic_cast<TWRhythmicSequence*>(currentItem_);
@@ -56,11 +65,18 @@ void TWCompositionsMgr::setCurrentBaseDirtyFlag(bool dirty) {
   if (library != nullptr && library->file() != nullptr) library->file()->setDirty(dirty);
 }
 
+// A track item has no place in the bases' trees; the host names it by the
+// current track.
 RWCString TWCompositionsMgr::selectedItemPath() const {
-  return currentItem_ != nullptr ? RWCString(currentItem_->fullPath()) : RWCString();
+  if (currentItem_ == nullptr) return RWCString();
+  if (trackOfItem(currentItem_) != nullptr)
+    return RWCString("Track #" + std::to_string(currentTrack_ + 1) + " : " + currentItem_->itemName().str());
+  return RWCString(currentItem_->fullPath());
 }
 
 void TWCompositionsMgr::forgetLibrarySelection() {
+  // The undo copy refers to the folder and items of its original.
+  clearUndo();
   currentItem_ = nullptr;
   currentFolder_ = nullptr;
 }

@@ -22,11 +22,14 @@ void TWStoredList::restoreGuts(RWvistream& in) {
       bool isNew = false;
       RWCollectable* member = in.restorePointer(isNew);
       if (isNew) created.push_back(member);
+      // A value some reader threw away dies with the stream; the list
+      // outlives it and keeps no reference to it.
+      if (!isNew && in.isDiscarded(member)) member = nullptr;
       append(member);
     }
   } catch (...) {
     truncate(before);
-    destroyDistinct(created);
+    in.destroyCreated(created);
     throw;
   }
   owned_.insert(owned_.end(), created.begin(), created.end());
@@ -163,7 +166,10 @@ void TWContainer::restoreLegacy(RWvistream& in) {
     auto* folder = dynamic_cast<TWFolder*>(discarded);
     auto* item = dynamic_cast<TWRhythmicItem*>(discarded);
     bool library = (folder != nullptr && factory_->ownsFolder(folder)) || (item != nullptr && factory_->ownsItem(item));
-    if (created && !library) delete discarded;
+    if (created && !library) {
+      in.forget(discarded);  // a later reference to it reads as null
+      delete discarded;
+    }
   }
   skipCollectableInts(in, 2);
   skipInts(in, 1 + 3);

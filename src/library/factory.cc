@@ -12,7 +12,8 @@
 #include "model/rhythmic_pattern.h"
 #include "platform/rw_stream.h"
 
-void tree_detail::checkMember(const TWFactory* library, const RWCollectable* member, MemberKind kind) {
+void tree_detail::checkMember(const TWFactory* library, const RWCollectable* member, MemberKind kind,
+                              const TWFolder* parent) {
   bool ofKind = false;
   bool owned = false;
   if (kind == MemberKind::item) {
@@ -28,6 +29,10 @@ void tree_detail::checkMember(const TWFactory* library, const RWCollectable* mem
   }
   if (!ofKind) throw RWCorruptStreamError("an object of the wrong class in a library index");
   if (!owned) throw RWCorruptStreamError("an object of no library in a library index");
+  // A folder listed by a folder that is not its parent would stay in that
+  // list after it is gone (it leaves its parent's list only).
+  if (parent != nullptr && static_cast<const TWSubFolder*>(member)->parentFolder() != parent)
+    throw RWCorruptStreamError("a folder listed by another parent");
 }
 
 namespace {

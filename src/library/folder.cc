@@ -39,7 +39,10 @@ TWFolder::~TWFolder() {
   // afterwards: a partly read tree can lose a folder before its items and
   // sub-folders (the stream destroys an object whose read failed).
   for (RWCollectable* member : items_) static_cast<TWRhythmicItem*>(member)->setFolder(nullptr);
-  for (RWCollectable* member : subFolders_) static_cast<TWSubFolder*>(member)->parent_ = nullptr;
+  // Every sub-folder naming this one as parent is here (the listed ones are
+  // among them), whether or not this folder lists it.
+  for (TWSubFolder* child : children_) child->parent_ = nullptr;
+  children_.clear();
   items_.clear();
   subFolders_.clear();
   if (owned_ && factory_ != nullptr) factory_->releaseFolder(this);
@@ -159,13 +162,26 @@ void TWRootFolder::restoreGuts(RWvistream& in) {
 TWSubFolder::TWSubFolder() = default;
 
 TWSubFolder::TWSubFolder(const RWCString& name, TWFolder* parent)
-    : TWFolder(parent != nullptr ? parent->factory() : nullptr), name_(name), parent_(parent) {}
+    : TWFolder(parent != nullptr ? parent->factory() : nullptr), name_(name) {
+  setParent(parent);
+}
 
-TWSubFolder::TWSubFolder(const TWSubFolder& other) : TWFolder(other), name_(other.name_), parent_(other.parent_) {}
+// A copy keeps the parent for its path, so the parent must know of it too.
+TWSubFolder::TWSubFolder(const TWSubFolder& other) : TWFolder(other), name_(other.name_) { setParent(other.parent_); }
 
 TWSubFolder::~TWSubFolder() {
-  // The parent nulls parent_ when it goes first.
-  if (parent_ != nullptr) parent_->mutableSubFolders().removeReference(this);
+  // parent_ is live or null: a parent that goes first nulls it.
+  setParent(nullptr);
+}
+
+void TWSubFolder::setParent(TWFolder* parent) {
+  if (parent == parent_) return;
+  if (parent_ != nullptr) {
+    parent_->mutableSubFolders().removeReference(this);
+    parent_->children_.erase(this);
+  }
+  parent_ = parent;
+  if (parent_ != nullptr) parent_->children_.insert(this);
 }
 
 RWCString TWSubFolder::path() const {
@@ -209,7 +225,7 @@ void TWSubFolder::restoreGuts(RWvistream& in) {
   // this folder would never end.
   for (const TWFolder* up = parent; up != nullptr; up = up->parentFolder())
     if (up == this) throw RWCorruptStreamError("a folder inside itself");
-  parent_ = parent;
+  setParent(parent);
   TWFolder::restoreGuts(in);
 }
 

@@ -15,9 +15,18 @@
 // tree. A folder's subFolders and items sets only index them, so a folder
 // never destroys what it lists, and a partly read tree is freed by its library
 // whatever order the reader met the objects in.
+//
+// Parent links: a sub-folder's parent is always a live folder or null. Each
+// folder knows every sub-folder that names it as parent (a damaged file can
+// name a parent that does not list the folder, or a sibling read just
+// before), and nulls their links when it goes; a sub-folder that goes first
+// leaves its parent. So folders can be destroyed in any order, which a failed
+// read does (the stream, the collection being read and the library each free
+// what they hold).
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 
 #include "host/handle_registry.h"
 #include "platform/rw_collectable_string.h"
@@ -92,7 +101,7 @@ class TWFolder : public RWCollectable, public TWHostNamed {
 
  protected:
   friend class TWFactory;
-  friend class TWSubFolder;  // leaves its parent's set as it goes
+  friend class TWSubFolder;  // leaves its parent's set and children as it goes
 
   // The tree's own edits of the sets; TWFactory keeps the invariants.
   RWSet& mutableSubFolders() { return subFolders_; }
@@ -104,8 +113,11 @@ class TWFolder : public RWCollectable, public TWHostNamed {
   TWFactory* factory_ = nullptr;
   // Whether the library owns this folder (copies and keys are not owned).
   bool owned_ = false;
-  TWIndexSet<TWSubFolder> subFolders_;
+  // Lists only sub-folders whose parent is this folder.
+  TWIndexSet<TWSubFolder> subFolders_{nullptr, this};
   RWSet items_;
+  // Every sub-folder whose parent is this folder, listed in subFolders or not.
+  std::unordered_set<TWSubFolder*> children_;
 };
 
 class TWRootFolder : public TWFolder {
@@ -159,7 +171,7 @@ class TWSubFolder : public TWFolder {
   // the parent's subFolders (TWFactory::addSubFolder does).
   TWSubFolder(const RWCString& name, TWFolder* parent);
   TWSubFolder(const TWSubFolder& other);
-  // Leaves the parent's subFolders.
+  // Leaves the parent's subFolders and its children.
   ~TWSubFolder() override;
 
   // The parent's path, the name and "\". Computed without recursion, so that
@@ -183,6 +195,10 @@ class TWSubFolder : public TWFolder {
 
  private:
   friend class TWFolder;  // a dying parent clears parent_
+
+  // Moves this folder's parent link (and its place among the parent's
+  // children) to `parent`, which may be null.
+  void setParent(TWFolder* parent);
 
   RWCollectableString name_{"Folder"};
   TWFolder* parent_ = nullptr;

@@ -4,7 +4,9 @@
 // item does as soon as its own read completes. A stored member of another
 // class, or one the library cannot own, fails the read as corrupt, and the
 // set's reader then destroys what it created, so nothing read is left
-// without an owner.
+// without an owner. A folder's sub-folders set also accepts only folders whose
+// parent is that folder, so that a folder is listed by its own parent alone
+// and leaves every list that holds it when it goes.
 #pragma once
 
 #include "platform/rw_hashed.h"
@@ -27,26 +29,31 @@ template <>
 constexpr MemberKind memberKind<TWSubFolder>() { return MemberKind::subFolder; }
 template <>
 constexpr MemberKind memberKind<TWRhythmicItem>() { return MemberKind::item; }
-// Throws RWCorruptStreamError unless `member` is of `kind` and owned by `library`.
-void checkMember(const TWFactory* library, const RWCollectable* member, MemberKind kind);
+// Throws RWCorruptStreamError unless `member` is of `kind` and owned by
+// `library` and, when `parent` is given, a sub-folder of `parent`.
+void checkMember(const TWFactory* library, const RWCollectable* member, MemberKind kind,
+                 const TWFolder* parent = nullptr);
 }  // namespace tree_detail
 
 template <class T>
 class TWIndexSet : public RWSet {
  public:
-  explicit TWIndexSet(const TWFactory* library = nullptr) : library_(library) {}
+  explicit TWIndexSet(const TWFactory* library = nullptr, const TWFolder* parent = nullptr)
+      : library_(library), parent_(parent) {}
   TWIndexSet(const TWIndexSet&) = delete;
   TWIndexSet& operator=(const TWIndexSet&) = delete;
 
   void setLibrary(const TWFactory* library) { library_ = library; }
 
-  // Refuses (throws RWCorruptStreamError) what is not a T of the library;
-  // otherwise as RWSet::insert.
+  // Refuses (throws RWCorruptStreamError) what is not a T of the library
+  // (or, for a folder's sub-folders, not a child of that folder); otherwise
+  // as RWSet::insert.
   RWCollectable* insert(RWCollectable* member) override {
-    tree_detail::checkMember(library_, member, tree_detail::memberKind<T>());
+    tree_detail::checkMember(library_, member, tree_detail::memberKind<T>(), parent_);
     return RWSet::insert(member);
   }
 
  private:
   const TWFactory* library_;
+  const TWFolder* parent_;
 };

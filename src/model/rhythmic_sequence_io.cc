@@ -72,8 +72,8 @@ void TWRhythmicSequence::restoreGuts(RWvistream& in) {
   cells_.recursiveRestoreFrom(in);
   length_.recursiveRestoreFrom(in);
   if (length_ <= LMFraction()) throw RWCorruptStreamError("a sequence of length 0 or less");
-  TWLenientFraction wrapAt;
-  wrapAt.recursiveRestoreFrom(in);
+  // Held by the stream, not this frame: a later back reference may name it.
+  TWLenientFraction& wrapAt = in.restoreDiscarded<TWLenientFraction>();
   if (wrapAt.hadZeroDenominator()) std::cout << "WrapAt at ZERO!!!" << std::endl;
   wrapAt_ = wrapAt.hadZeroDenominator() || wrapAt <= LMFraction() ? beats_ : static_cast<LMFraction&>(wrapAt);
   viewScale_.recursiveRestoreFrom(in);

@@ -14,8 +14,8 @@ void TWSequencedPoint::restoreGuts(RWvistream& in) {
     return;
   }
   // The older layout kept a fraction position that nothing converts.
-  LMFraction dropped;
-  dropped.recursiveRestoreFrom(in);
+  // Held by the stream, not this frame: a later back reference may name it.
+  in.restoreDiscarded<LMFraction>();
   beat_ = 1;
   hundredths_ = 0;
   in >> value_;

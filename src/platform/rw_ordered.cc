@@ -43,7 +43,9 @@ void RWCollection::restoreGuts(RWvistream& in) {
     }
   } catch (...) {
     truncate(before);
-    destroyDistinct(created);
+    // With the members new here, whatever plain collections among them
+    // were read with (see RWvistream::destroyCreated).
+    in.destroyCreated(created);
     throw;
   }
 }

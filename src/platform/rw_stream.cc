@@ -4,6 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/rw_collections.h"
 #include "platform/rw_factory.h"
@@ -227,16 +232,77 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
   std::unique_ptr<RWCollectable> object(rwCreateFromFactory(id));
   if (object == nullptr) throw RWUnknownClassError(id);
+  const auto index = static_cast<std::uint32_t>(read_.size());
   read_.push_back(object.get());
+  creator_.push_back(reading_.empty() ? 0 : reading_.back() + 1);
+  reading_.push_back(index);
   // On failure the object is destroyed here; its slot is left dangling,
   // which is safe only because the failure also closes the stream.
   try {
     object->restoreGuts(*this);
   } catch (...) {
+    reading_.pop_back();
     if (isAdopted(object.get())) object.release();  // its manager destroys it
     throw;
   }
+  reading_.pop_back();
   return object.release();
+}
+
+namespace {
+
+bool isPlainCollection(const RWCollectable& object) {
+  const std::type_info& type = typeid(object);
+  return type == typeid(RWOrdered) || type == typeid(RWSet) || type == typeid(RWBag) ||
+         type == typeid(RWHashDictionary);
+}
+
+}  // namespace
+
+void RWvistream::destroyCreated(const std::vector<RWCollectable*>& objects) {
+  // One pass over what was read: where each object is, and which objects
+  // each one's read created. Nested collections are then walked without
+  // rescanning, so a failure costs time in proportion to the stream.
+  std::unordered_map<const RWCollectable*, std::uint32_t> position;
+  for (const RWCollectable* object : objects) position.emplace(object, 0);
+  std::uint32_t first = static_cast<std::uint32_t>(read_.size());
+  for (std::uint32_t i = 0; i < read_.size(); ++i) {
+    auto found = position.find(read_[i]);
+    if (found != position.end()) {
+      found->second = i + 1;
+      first = std::min(first, i);
+    }
+  }
+  std::unordered_multimap<std::uint32_t, std::uint32_t> children;
+  for (std::uint32_t i = first; i < read_.size(); ++i)
+    if (creator_[i] != 0 && read_[i] != nullptr) children.emplace(creator_[i], i);
+
+  std::unordered_set<RWCollectable*> seen;
+  std::vector<RWCollectable*> destroyed;
+  std::vector<std::pair<RWCollectable*, std::uint32_t>> pending;
+  for (RWCollectable* object : objects)
+    if (object != nullptr) pending.emplace_back(object, position[object]);
+  while (!pending.empty()) {
+    auto [object, slot] = pending.back();
+    pending.pop_back();
+    if (!seen.insert(object).second) continue;
+    destroyed.push_back(object);
+    if (slot != 0 && isPlainCollection(*object)) {
+      auto [from, to] = children.equal_range(slot);
+      for (auto it = from; it != to; ++it) {
+        RWCollectable* member = read_[it->second];
+        if (member != nullptr && !isAdopted(member)) pending.emplace_back(member, it->second + 1);
+      }
+    }
+    if (slot != 0) read_[slot - 1] = nullptr;
+  }
+  for (RWCollectable* object : destroyed) delete object;
+}
+
+void RWvistream::forget(const RWCollectable* object) {
+  if (object == nullptr) return;
+  for (RWCollectable*& slot : read_)
+    if (slot == object) slot = nullptr;
 }
 
 void RWvistream::restoreInPlace(RWCollectable& object) {
@@ -252,6 +318,7 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
     if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
     if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
     read_.push_back(&object);
+    creator_.push_back(0);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;

@@ -190,10 +190,26 @@ class RWvistream {
   T& restoreDiscarded() {
     auto held = std::make_unique<T>();
     T& object = *held;
+    discardedIndex_.insert(held.get());
     discarded_.push_back(std::move(held));
     restoreInPlace(object);
     return object;
   }
+  // Whether `object` is one the stream keeps only until it ends: a reader
+  // whose result outlives the stream must not keep a reference to it.
+  bool isDiscarded(const RWCollectable* object) const { return discardedIndex_.count(object) != 0; }
+  // For a reader about to destroy `object`, which it read and throws away
+  // while the stream goes on: later back references to it read as null
+  // instead of reaching freed memory.
+  void forget(const RWCollectable* object);
+  // Destroys objects created by this read that their reader will not keep
+  // (a collection whose read failed, an object of the wrong class). A plain
+  // library collection (RWOrdered, RWSet, RWBag, RWHashDictionary) owns none
+  // of its members, so the members new in the stream that it was read with
+  // are destroyed along with it, and theirs in turn; nothing else is. Every
+  // object is destroyed once, and back references to them read as null.
+  void destroyCreated(const std::vector<RWCollectable*>& objects);
+  void destroyCreated(RWCollectable* object) { destroyCreated(std::vector<RWCollectable*>{object}); }
   // Reads an object written by saveInPlace into `object`.
   void restoreInPlace(RWCollectable& object);
   // As restoreInPlace, for a collection whose holder owns its members: every
@@ -224,7 +240,13 @@ class RWvistream {
   void checkUsable() const;
 
   std::vector<RWCollectable*> read_;
+  // For each entry of read_: 1 + the index of the object by pointer whose
+  // read created it, or 0 (read in place, or at the outermost level).
+  std::vector<std::uint32_t> creator_;
+  // Indexes in read_ of the objects by pointer being read, innermost last.
+  std::vector<std::uint32_t> reading_;
   std::vector<std::unique_ptr<RWCollectable>> discarded_;
+  std::unordered_set<const RWCollectable*> discardedIndex_;
   std::unordered_set<const RWCollectable*> adopted_;
   int depth_ = 0;
   bool failed_ = false;
@@ -240,7 +262,7 @@ T* RWvistream::restoreTyped(bool& created) {
   if (T* typed = dynamic_cast<T*>(object)) return typed;
   RWClassID found = object->isA();
   failed_ = true;
-  if (created) delete object;  // created here, owned by nobody yet
+  if (created) destroyCreated(object);  // created here, owned by nobody yet
   created = false;
   throw RWWrongClassError(found, typeid(T).name());
 }

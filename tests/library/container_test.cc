@@ -363,6 +363,61 @@ TEST(ForgedContainerTest, BrokenTreesAreRefusedAndNothingLeaks) {
   }
 }
 
+// A failed read frees the sub-folders it made one after another. A folder
+// whose parent is a sibling made just before it (listed by the folder being
+// read, or by the container's index) once reached that freed sibling from its
+// destructor; now a folder's list takes only its own children, and parent
+// links are cleared from both ends whatever order the folders go in.
+TEST(ForgedContainerTest, FailedReadNeverTouchesAFreedParentFolder) {
+  ForgedRoot root("R");
+  ForgedSubFolder first("A", &root);
+  ForgedSubFolder second("B", &first);
+  root.subFolders.insert(&first);
+  root.subFolders.insert(&second);
+  ForgedRoot plain("P");
+  ForgedSubFolder indexedFirst("A", &plain);
+  ForgedSubFolder indexedSecond("B", &indexedFirst);
+  RWCollectableString text("not a folder");
+
+  const struct {
+    const char* what;
+    std::function<void(ForgedContainer&)> forge;
+    const char* error;
+  } cases[] = {
+      {"a root listing a child and a grandchild", [&](ForgedContainer& f) { f.roots.insert(&root); },
+       "listed by another parent"},
+      {"a chain the index makes, freed by the index",
+       [&](ForgedContainer& f) {
+         f.roots.insert(&plain);
+         f.folders.insert(&indexedFirst);
+         f.folders.insert(&indexedSecond);
+         f.folders.insert(&text);
+       },
+       "wrong class"},
+      {"a chain the index makes, freed by the library",
+       [&](ForgedContainer& f) {
+         f.roots.insert(&plain);
+         f.folders.insert(&indexedFirst);
+         f.folders.insert(&indexedSecond);
+         f.items.insert(&text);
+       },
+       "wrong class"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgedContainer forged;
+    c.forge(forged);
+    TWFactory library;
+    try {
+      readInto(library, forgedBytes(forged));
+      ADD_FAILURE() << "read";
+    } catch (const RWCorruptStreamError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(isEmpty(library));
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include "model/sequence_fixture.h"
 #include "model/specific_sequence.h"
 #include "model/strokes_manager.h"
+#include "platform/rw_ordered.h"
 #include "platform/rw_stream.h"
 
 namespace {
@@ -352,6 +353,58 @@ TEST(SequencePersistence, VolumePointBeforeVN304KeepsOnlyItsValue) {
   EXPECT_EQ(point.beat(), 1);
   EXPECT_EQ(point.hundredths(), 0);
   EXPECT_EQ(point.value(), 77);
+}
+
+// Values a reader reads in place and throws away (the position of an old
+// volume point, the stored wrapAt before its repair) were once read into
+// locals, so a later back reference to one reached a dead stack frame. The
+// stream now holds them until it ends, and the library's stored list, which
+// outlives the stream, keeps a null in place of such a reference.
+class PointWithHeldPosition : public TWSequencedPoint {
+ public:
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    position.recursiveSaveOn(out);
+    out << std::int32_t{77};
+  }
+  using RWCollectable::saveGuts;
+  LMFraction position{7, 2};
+};
+
+TEST(SequencePersistence, BackReferencesToDiscardedValuesNeverReachAFreedFrame) {
+  {
+    PointWithHeldPosition point;
+    RWOrdered written;
+    written.append(&point);
+    written.append(&point.position);
+    std::ostringstream bytes;
+    RWpostream out(bytes);
+    out.saveInPlace(written);
+    std::istringstream in(bytes.str());
+    RWpistream stream(in);
+    stream.setVersion("VN303");
+    RWOrdered read;
+    stream.restoreInPlace(read);
+    ASSERT_EQ(read.entries(), 2u);
+    const auto* position = dynamic_cast<const LMFraction*>(read[1]);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(*position, F(7, 2));
+    delete read[0];
+  }
+  {
+    SequenceLibrary lib;
+    TWRhythmicCycle* cycle = lib.cycleOf("Teental", {"Dha", "Dhin"});
+    auto& stored = const_cast<RWOrdered&>(lib.factory.container().orderedList());
+    stored.append(const_cast<LMFraction*>(&cycle->WrapAt()));
+    std::string bytes = write(lib.factory);
+    stored.clear();
+    TWFactory copy;
+    read(copy, bytes);
+    ASSERT_NE(cycleAt(copy, "All:Teental"), nullptr);
+    EXPECT_EQ(cycleAt(copy, "All:Teental")->WrapAt(), F(2));
+    ASSERT_EQ(copy.container().orderedList().entries(), 1u);
+    EXPECT_EQ(copy.container().orderedList()[0], nullptr);
+  }
 }
 
 TEST(SequencePersistence, RecordBeforeVN308HasNoGlideShape) {

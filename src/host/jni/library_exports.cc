@@ -226,7 +226,8 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_GetNrOfBeats(JNIEnv* env, jclass,
 JNIEXPORT jint JNICALL Java_PerformanceManager_GetSam(JNIEnv* env, jclass, jstring item) {
   return sequenceValue(env, item, [](TWRhythmicSequence& found) {
     auto* cycle = dynamic_cast<TWRhythmicCycle*>(&found);
-    return cycle != nullptr ? cycle->sam().integerPart() : 0;
+    // Only a cycle has a sam; any other sequence starts on beat 1.
+    return cycle != nullptr ? cycle->sam().integerPart() : 1;
   });
 }
 

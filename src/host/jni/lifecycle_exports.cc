@@ -3,6 +3,7 @@
 
 #include <jni.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -86,7 +87,24 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
     SetStatusBarText("Loading global components...");
     bases.loadAutoLoadBases();
     compositions.setReadVersion("");
-    // In mode 0: the practice parts Part1.vnp to Part3.vnp and the default composition.
+    if (mode == 0) {
+      // Each file is tried on its own: a practice part that cannot be read
+      // leaves a stand-in in its slot and the other loads still happen.
+      static constexpr const char* kPracticeStatus[] = {"Loading Practice Part 1...", "Loading Practice Part 2...",
+                                                        "Loading Practice Part 3..."};
+      for (std::int64_t part = 1; part <= 3; ++part) {
+        SetStatusBarText(kPracticeStatus[part - 1]);
+        try {
+          compositions.loadPracticePart(part);
+        } catch (...) {
+        }
+      }
+      SetStatusBarText("Loading Default Composition...");
+      try {
+        compositions.loadComposition(compositions.defaultCompositionPath(), 0);
+      } catch (...) {
+      }
+    }
     SetStatusBarText("Refreshing layouts...");
     // In mode 0 the practice layouts (1, 300, 300, 300); then the composition layouts of view 0 (600).
     SetStatusBarText("");
@@ -94,13 +112,22 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
   });
 }
 
-// Shut-down: stop playback and drop the undo copy (once those are part of
-// the core), drop the bases without saving them, then write the preferences.
-// A file that cannot be written is left as it was. The selection names
+// Shut-down: stop playback (once it is part of the core), drop the undo
+// copy, write the practice parts back to their files, drop the bases without
+// saving them, then write the preferences. A file that cannot be written is
+// left as it was. The practice parts are written here rather than at library
+// unload, when the host's threads may still be running. The selection names
 // objects of the bases, so it is cleared before they go.
 JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
   guarded(env, [&] {
-    compositionsMgr().forgetLibrarySelection();
+    TWCompositionsMgr& compositions = compositionsMgr();
+    compositions.clearUndo();
+    try {
+      compositions.savePracticeParts();
+    } catch (...) {
+      // The bases and the preferences are still dropped and written.
+    }
+    compositions.forgetLibrarySelection();
     componentsMgr().dropBases();
     preferences().save(currentDirectory());
   });

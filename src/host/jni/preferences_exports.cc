@@ -3,6 +3,7 @@
 
 #include <jni.h>
 
+#include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
@@ -200,10 +201,14 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetDefaultExportPath(JNIEnv* e
 // ---------------------------------------------------------------- what the host shows
 
 // Changing the pane, practice part or compose view also releases the prepared
-// performance (and, for the pane, drops the undo copy) once the playback and
-// compositions managers are part of the core.
+// performance once the playback manager is part of the core. Nothing is
+// undone across a change of pane.
 JNIEXPORT jint JNICALL Java_PerformanceManager_SetCurrentPane(JNIEnv* env, jclass, jint pane) {
-  return intResult(env, [&](TWPreferences& p) { return p.setCurrentPane(pane); });
+  return intResult(env, [&](TWPreferences& p) {
+    const jint previous = p.setCurrentPane(pane);
+    compositionsMgr().clearUndo();
+    return previous;
+  });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentPracticePart(JNIEnv* env, jclass, jint part) {
   change(env, [&](TWPreferences& p) { p.currentPracticePart = part; });

@@ -39,6 +39,13 @@ TWCompositionsMgr& compositionsMgr() {
   swarManager();
   strokesManager();
   componentsMgr();
-  static TWCompositionsMgr instance(componentsMgr());
+  // Compositions read their instruments' notes and legacy strokes through
+  // these managers. The patch table joins with the playback manager.
+  TWCompositionServices services;
+  services.preferences = &preferences();
+  services.bases = &componentsMgr();
+  services.notes = &swarManager();
+  services.strokes = &strokesManager();
+  static TWCompositionsMgr instance(componentsMgr(), services);
   return instance;
 }

@@ -4,8 +4,10 @@
 
 #include <jni.h>
 
+#include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
+#include "host/jni/singletons.h"
 #include "library/factory.h"
 #include "library/names_list.h"
 #include "library/symbol_manager.h"
@@ -33,13 +35,13 @@ jstring sequenceAttribute(JNIEnv* env, jstring sequenceHandle, TWSequenceAttribu
   });
 }
 
-// The undo copy is dropped here once undo is part of the core.
+// Through the compositions manager, which drops the undo copy first.
 void setSequenceAttribute(JNIEnv* env, jstring sequenceHandle, jstring text, TWSequenceAttribute which) {
   guarded(env, [&] {
     TWRhythmicSequence* sequence = objectFromHost<TWRhythmicSequence>(env, sequenceHandle);
     if (sequence == nullptr) return;
     HostString value(env, text);
-    sequence->setAttribute(which, RWCString(value.str()));
+    compositionsMgr().setSequenceAttribute(sequence, which, RWCString(value.str()));
   });
 }
 

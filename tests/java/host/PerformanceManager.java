@@ -292,10 +292,143 @@ public final class PerformanceManager {
 
   public static native String GetSelectedItemPath();
 
+  public static native void SetCurrentTrack(int track);
+
+  public static native int GetCurrentBPM();
+
+  public static native void SetCurrentBPM(int bpm);
+
+  // Compositions: slot 0 the main composition, slots 1 to 3 the practice parts.
+  public static native boolean LoadComposition(String path, int slot);
+
+  public static native boolean OpenComposition(int slot, String path);
+
+  public static native boolean SaveComposition(int slot);
+
+  public static native boolean SaveCompositionAs(int slot, String path);
+
+  public static native boolean ClearComposition(int slot);
+
+  public static native boolean WasUpdated(int unused);
+
+  public static native boolean CheckUpdatedCompositions();
+
+  public static native int GetCompositionBPM();
+
+  public static native void SetCompositionBPM(int bpm);
+
   // The cells of the current item.
   public static native String GetAncestor(int cell);
 
   public static native String GetAncestorPath(int cell);
 
   public static native String GetAncestorFullPath(int cell);
+
+  // Cell editing of the current item.
+  public static native boolean UpdateCells(int first, int last, String text);
+
+  public static native boolean UpdateCells(int first, int last);
+
+  public static native boolean InsertCells(int index, int count);
+
+  public static native boolean DeleteCells(int[] cells);
+
+  public static native boolean MergeCells(int first, int last);
+
+  public static native boolean SplitCells(int[] cells, int n);
+
+  public static native boolean CellWidth(int first, int last, int numerator, int denominator);
+
+  public static native int[] GetCellWidth(int first, int last);
+
+  public static native boolean AppendRows(int n);
+
+  public static native int[] GetBoundCells(int cell);
+
+  public static native void RestoreCells(int[] cells);
+
+  public static native void PropagateCells(int[] cells);
+
+  public static native void RestoreItem(String item);
+
+  public static native void PropagateItem(String item);
+
+  public static native void RemoveUselessSpecifics(int cell);
+
+  public static native String GetCellAlias(int cell);
+
+  public static native void SetCellAlias(int cell, String text);
+
+  public static native String GetCellVernacularAlias(int cell);
+
+  public static native void SetCellVernacularAlias(int cell, String text);
+
+  public static native String GetCellComments(int cell);
+
+  public static native void SetCellComments(int cell, String text);
+
+  public static native String GetMultiStroke(int cell);
+
+  public static native String GetMultiStroke(String item);
+
+  public static native void SetCellStrokesEmphasis(int cell, int value);
+
+  public static native void SetCellStrokesPitch(int cell, int value);
+
+  public static native void SetCellStrokesOctave(int cell, int value);
+
+  public static native void SetCellStrokesStyle(int cell, String style);
+
+  public static native String GetSingleStrokes(String strokes);
+
+  public static native String GetSingleStrokeName(String stroke);
+
+  public static native String GetSingleStrokeStyle(String stroke);
+
+  public static native int GetSingleStrokeEmphasis(String stroke);
+
+  public static native int GetSingleStrokePitch(String stroke);
+
+  public static native int GetSingleStrokeOctave(String stroke);
+
+  public static native String AddSingleStroke(String strokes, String sound, int emphasis, int pitch, int octave,
+      String style);
+
+  public static native boolean RemoveSingleStroke(String strokes, String stroke);
+
+  public static native void RemoveAllSingleStrokes(String strokes);
+
+  public static native String GetAllStrokeStyles(String instrument);
+
+  public static native String AddStroke(String instrument, String folder, String name, String alias,
+      String vernacularAlias, String comments);
+
+  public static native String AddSequence(String instrument, String folder, String name, String comments, int beats,
+      int wrapAt, int rows, int sam);
+
+  public static native int GetWrapAt(String item);
+
+  public static native int GetNrOfRows(String item);
+
+  public static native int GetFromTempo(String item);
+
+  public static native int GetToTempo(String item);
+
+  public static native void SetNrOfBeats(String item, int beats);
+
+  public static native void SetWrapAt(String item, int wrapAt);
+
+  public static native void SetNrOfRows(String item, int rows);
+
+  public static native void SetSam(String item, int sam);
+
+  public static native void SetTempoRange(String item, int from, int to);
+
+  public static native boolean AddNewNote(int a, int b);
+
+  public static native boolean DeleteNote(int a, int b);
+
+  public static native boolean MoveCellsBoundaries(int a, int b);
+
+  public static native boolean MoveNote(int a, int b, int c, int d);
 }
