@@ -12,27 +12,15 @@
 // ---------------------------------------------------------------- TWStoredList
 
 void TWStoredList::restoreGuts(RWvistream& in) {
-  RWCollectable::restoreGuts(in);
-  std::uint32_t count;
-  in >> count;
   std::size_t before = entries();
-  std::vector<RWCollectable*> created;
-  try {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      bool isNew = false;
-      RWCollectable* member = in.restorePointer(isNew);
-      if (isNew) created.push_back(member);
-      // A value some reader threw away dies with the stream; the list
-      // outlives it and keeps no reference to it.
-      if (!isNew && in.isDiscarded(member)) member = nullptr;
-      append(member);
-    }
-  } catch (...) {
-    truncate(before);
-    in.destroyCreated(created);
-    throw;
-  }
-  owned_.insert(owned_.end(), created.begin(), created.end());
+  std::vector<RWCollectable*> created = restoreMembers(in);
+  // A value some reader threw away dies with the stream; the list outlives
+  // it and keeps no reference to it.
+  for (std::size_t i = before; i < entries(); ++i)
+    if (in.isDiscarded((*this)[i])) (*this)[i] = nullptr;
+  // Plain collections own nothing: what they were read with is the list's.
+  std::vector<RWCollectable*> owned = in.createdWith(created);
+  owned_.insert(owned_.end(), owned.begin(), owned.end());
 }
 
 void TWStoredList::destroyOwned() {

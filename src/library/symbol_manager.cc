@@ -1,5 +1,10 @@
 #include "library/symbol_manager.h"
 
+#include <string>
+
+#include "library/factory.h"
+#include "platform/rw_stream.h"
+
 namespace {
 
 const RWSet& emptySet() {
@@ -61,4 +66,19 @@ std::string TWSymbolManager::listCategory(int category, std::string_view separat
 
 const RWSet& TWSymbolManager::strings(int category) const {
   return validCategory(category) ? sets_[static_cast<std::size_t>(category)] : emptySet();
+}
+
+RWCollectableString* restoreLibrarySymbol(RWvistream& in, int category, const char* what) {
+  bool created = false;
+  RWCollectableString* read = in.restoreTyped<RWCollectableString>(created);
+  if (read == nullptr) return nullptr;
+  TWFactory* library = in.services().get<TWFactory>();
+  if (library == nullptr) {
+    if (created) delete read;
+    throw RWStreamError(std::string(what) + " can only be read into a library being loaded");
+  }
+  // Only a string new in the stream can be handed over; a back reference may
+  // be a string someone else owns (a name read in place).
+  if (!created) return library->symbols().intern(category, read->view());
+  return library->symbols().registerString(category, read);
 }

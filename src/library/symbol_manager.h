@@ -32,6 +32,8 @@ inline constexpr int kStrokeStyle = 6;
 inline constexpr int kCount = 7;
 }  // namespace symbol_category
 
+class RWvistream;
+
 class TWSymbolManager {
  public:
   TWSymbolManager() = default;
@@ -78,3 +80,11 @@ class TWSymbolManager {
   std::unordered_map<const RWCollectableString*, int> owner_;
   std::unordered_map<const RWCollectableString*, std::unique_ptr<RWCollectableString>> duplicates_;
 };
+
+// Reads a string reference of `category` for the library being loaded (the
+// stream's TWFactory service): a string new in the stream is handed to that
+// library's symbol manager (registerString), a back reference (a string
+// someone else may own, a name read in place) is interned by its text. Null
+// for a null reference. Without a library being loaded, throws RWStreamError
+// saying that `what` ("cell texts") can only be read into one.
+RWCollectableString* restoreLibrarySymbol(RWvistream& in, int category, const char* what);

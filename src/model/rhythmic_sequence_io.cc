@@ -31,18 +31,7 @@ class TWLenientFraction : public LMFraction {
 // An attribute string read from the stream, handed to the symbol manager of
 // the library being loaded, which owns it from then on.
 RWCollectableString* readAttribute(RWvistream& in, TWSequenceAttribute which) {
-  bool created = false;
-  RWCollectableString* read = in.restoreTyped<RWCollectableString>(created);
-  if (read == nullptr) return nullptr;
-  TWFactory* library = in.services().get<TWFactory>();
-  if (library == nullptr) {
-    if (created) delete read;
-    throw RWStreamError("sequence attributes can only be read into a library being loaded");
-  }
-  // Only a string new in the stream can be handed over; a back reference may
-  // be a string someone else owns (a name read in place).
-  if (!created) return library->symbols().intern(static_cast<int>(which), read->view());
-  return library->symbols().registerString(static_cast<int>(which), read);
+  return restoreLibrarySymbol(in, static_cast<int>(which), "sequence attributes");
 }
 
 }  // namespace

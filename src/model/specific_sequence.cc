@@ -128,18 +128,7 @@ namespace {
 // A cell text read from the stream, handed to the symbol manager of the
 // library being loaded, which owns it from then on.
 RWCollectableString* readText(RWvistream& in) {
-  bool created = false;
-  RWCollectableString* read = in.restoreTyped<RWCollectableString>(created);
-  if (read == nullptr) return nullptr;
-  TWFactory* library = in.services().get<TWFactory>();
-  if (library == nullptr) {
-    if (created) delete read;
-    throw RWStreamError("cell texts can only be read into a library being loaded");
-  }
-  // Only a string new in the stream can be handed over; a back reference may
-  // be a string someone else owns (a name read in place).
-  if (!created) return library->symbols().intern(TWSpecificSequence::kTextCategory, read->view());
-  return library->symbols().registerString(TWSpecificSequence::kTextCategory, read);
+  return restoreLibrarySymbol(in, TWSpecificSequence::kTextCategory, "cell texts");
 }
 
 // The strokes set of the record: owned, so it must be new in the stream.

@@ -19,7 +19,9 @@ void RWCollection::saveGuts(RWvostream& out) const {
 
 void RWCollection::restoreOwnedFrom(RWvistream& in) { in.restoreInPlaceOwningMembers(*this); }
 
-void RWCollection::restoreGuts(RWvistream& in) {
+void RWCollection::restoreGuts(RWvistream& in) { restoreMembers(in); }
+
+std::vector<RWCollectable*> RWCollection::restoreMembers(RWvistream& in) {
   RWCollectable::restoreGuts(in);
   const bool owned = in.membersOwned(this);
   std::uint32_t count;
@@ -48,6 +50,7 @@ void RWCollection::restoreGuts(RWvistream& in) {
     in.destroyCreated(created);
     throw;
   }
+  return created;
 }
 
 void RWCollection::destroyDistinct(const std::vector<RWCollectable*>& members) {

@@ -56,6 +56,10 @@ class RWCollection : public RWCollectable {
   // undoes the appends of a failed read.
   virtual void truncate(std::size_t count) = 0;
   static void destroyDistinct(const std::vector<RWCollectable*>& members);
+  // The body of restoreGuts, for holders that own what is new in the stream:
+  // reads the members and returns those new in the stream. On failure it
+  // destroys them (RWvistream::destroyCreated) and drops them again.
+  std::vector<RWCollectable*> restoreMembers(RWvistream& in);
 };
 
 class RWOrdered : public RWCollection {

@@ -21,6 +21,14 @@ constexpr std::uint8_t kNewObjectTag = 1;
 constexpr std::uint8_t kBackReferenceTag = 2;
 constexpr std::uint8_t kInPlaceTag = 3;
 
+// The library's own collections, which own none of their members (classes
+// derived from them may, so the exact class counts).
+bool isPlainCollection(const RWCollectable& object) {
+  const std::type_info& type = typeid(object);
+  return type == typeid(RWOrdered) || type == typeid(RWSet) || type == typeid(RWBag) ||
+         type == typeid(RWHashDictionary);
+}
+
 template <class U>
 void encode(U value, std::uint8_t* bytes) {
   for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -234,7 +242,14 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   if (object == nullptr) throw RWUnknownClassError(id);
   const auto index = static_cast<std::uint32_t>(read_.size());
   read_.push_back(object.get());
-  creator_.push_back(reading_.empty() ? 0 : reading_.back() + 1);
+  // Linked in front of the children of the object whose read creates it.
+  firstChild_.push_back(0);
+  nextSibling_.push_back(0);
+  if (!reading_.empty()) {
+    nextSibling_[index] = firstChild_[reading_.back()];
+    firstChild_[reading_.back()] = index + 1;
+  }
+  if (isPlainCollection(*object)) plainIndex_.insert_or_assign(object.get(), index);
   reading_.push_back(index);
   // On failure the object is destroyed here; its slot is left dangling,
   // which is safe only because the failure also closes the stream.
@@ -249,54 +264,34 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   return object.release();
 }
 
-namespace {
-
-bool isPlainCollection(const RWCollectable& object) {
-  const std::type_info& type = typeid(object);
-  return type == typeid(RWOrdered) || type == typeid(RWSet) || type == typeid(RWBag) ||
-         type == typeid(RWHashDictionary);
+std::vector<RWCollectable*> RWvistream::createdWith(const std::vector<RWCollectable*>& objects) const {
+  std::unordered_set<RWCollectable*> seen;
+  std::vector<RWCollectable*> closure;
+  std::vector<RWCollectable*> pending(objects.rbegin(), objects.rend());
+  while (!pending.empty()) {
+    RWCollectable* object = pending.back();
+    pending.pop_back();
+    if (object == nullptr || !seen.insert(object).second) continue;
+    closure.push_back(object);
+    if (!isPlainCollection(*object)) continue;
+    auto found = plainIndex_.find(object);
+    if (found == plainIndex_.end()) continue;
+    // Every child of a plain collection is one of its members new in the
+    // stream; they are alive, since the collection's read completed.
+    for (std::uint32_t child = firstChild_[found->second]; child != 0; child = nextSibling_[child - 1]) {
+      RWCollectable* member = read_[child - 1];
+      if (member != nullptr && !isAdopted(member)) pending.push_back(member);
+    }
+  }
+  return closure;
 }
 
-}  // namespace
-
 void RWvistream::destroyCreated(const std::vector<RWCollectable*>& objects) {
-  // One pass over what was read: where each object is, and which objects
-  // each one's read created. Nested collections are then walked without
-  // rescanning, so a failure costs time in proportion to the stream.
-  std::unordered_map<const RWCollectable*, std::uint32_t> position;
-  for (const RWCollectable* object : objects) position.emplace(object, 0);
-  std::uint32_t first = static_cast<std::uint32_t>(read_.size());
-  for (std::uint32_t i = 0; i < read_.size(); ++i) {
-    auto found = position.find(read_[i]);
-    if (found != position.end()) {
-      found->second = i + 1;
-      first = std::min(first, i);
-    }
+  failed_ = true;
+  for (RWCollectable* object : createdWith(objects)) {
+    plainIndex_.erase(object);
+    delete object;
   }
-  std::unordered_multimap<std::uint32_t, std::uint32_t> children;
-  for (std::uint32_t i = first; i < read_.size(); ++i)
-    if (creator_[i] != 0 && read_[i] != nullptr) children.emplace(creator_[i], i);
-
-  std::unordered_set<RWCollectable*> seen;
-  std::vector<RWCollectable*> destroyed;
-  std::vector<std::pair<RWCollectable*, std::uint32_t>> pending;
-  for (RWCollectable* object : objects)
-    if (object != nullptr) pending.emplace_back(object, position[object]);
-  while (!pending.empty()) {
-    auto [object, slot] = pending.back();
-    pending.pop_back();
-    if (!seen.insert(object).second) continue;
-    destroyed.push_back(object);
-    if (slot != 0 && isPlainCollection(*object)) {
-      auto [from, to] = children.equal_range(slot);
-      for (auto it = from; it != to; ++it) {
-        RWCollectable* member = read_[it->second];
-        if (member != nullptr && !isAdopted(member)) pending.emplace_back(member, it->second + 1);
-      }
-    }
-    if (slot != 0) read_[slot - 1] = nullptr;
-  }
-  for (RWCollectable* object : destroyed) delete object;
 }
 
 void RWvistream::forget(const RWCollectable* object) {
@@ -318,7 +313,8 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
     if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
     if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
     read_.push_back(&object);
-    creator_.push_back(0);
+    firstChild_.push_back(0);
+    nextSibling_.push_back(0);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;

@@ -207,8 +207,13 @@ class RWvistream {
   // library collection (RWOrdered, RWSet, RWBag, RWHashDictionary) owns none
   // of its members, so the members new in the stream that it was read with
   // are destroyed along with it, and theirs in turn; nothing else is. Every
-  // object is destroyed once, and back references to them read as null.
+  // object is destroyed once. For a read that has failed: the stream is
+  // closed to further object reads, so no back reference reaches them.
   void destroyCreated(const std::vector<RWCollectable*>& objects);
+  // `objects` (new in the stream) and, for the plain collections among
+  // them, the members new in the stream they were read with, and theirs in
+  // turn: what a holder of `objects` owns. Each object once.
+  std::vector<RWCollectable*> createdWith(const std::vector<RWCollectable*>& objects) const;
   void destroyCreated(RWCollectable* object) { destroyCreated(std::vector<RWCollectable*>{object}); }
   // Reads an object written by saveInPlace into `object`.
   void restoreInPlace(RWCollectable& object);
@@ -240,9 +245,13 @@ class RWvistream {
   void checkUsable() const;
 
   std::vector<RWCollectable*> read_;
-  // For each entry of read_: 1 + the index of the object by pointer whose
-  // read created it, or 0 (read in place, or at the outermost level).
-  std::vector<std::uint32_t> creator_;
+  // Which read created which object: for each entry of read_, 1 + the index
+  // of the first object its read created and of the next object created by
+  // the same read (0: none), as lists threaded through two arrays.
+  std::vector<std::uint32_t> firstChild_;
+  std::vector<std::uint32_t> nextSibling_;
+  // Where in read_ each plain collection new in the stream stands.
+  std::unordered_map<const RWCollectable*, std::uint32_t> plainIndex_;
   // Indexes in read_ of the objects by pointer being read, innermost last.
   std::vector<std::uint32_t> reading_;
   std::vector<std::unique_ptr<RWCollectable>> discarded_;

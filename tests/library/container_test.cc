@@ -319,6 +319,21 @@ class ForgedRoot : public RWCollectable {
   RWCollectableString name_;
 };
 
+// Reads the forged container into a fresh library: the read must fail as
+// corrupt with `error` in its message and leave the library empty.
+void expectRefusedAsCorrupt(const std::function<void(ForgedContainer&)>& forge, const char* error) {
+  ForgedContainer forged;
+  forge(forged);
+  TWFactory library;
+  try {
+    readInto(library, forgedBytes(forged));
+    ADD_FAILURE() << "read";
+  } catch (const RWCorruptStreamError& thrown) {
+    EXPECT_NE(std::string(thrown.what()).find(error), std::string::npos) << thrown.what();
+  }
+  EXPECT_TRUE(isEmpty(library));
+}
+
 TEST(ForgedContainerTest, BrokenTreesAreRefusedAndNothingLeaks) {
   ForgedSubFolder selfParent("Loop", ForgedSubFolder::kSelf);
   ForgedSubFolder orphan("Orphan", nullptr);
@@ -350,16 +365,7 @@ TEST(ForgedContainerTest, BrokenTreesAreRefusedAndNothingLeaks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ForgedContainer forged;
-    c.forge(forged);
-    TWFactory library;
-    try {
-      readInto(library, forgedBytes(forged));
-      ADD_FAILURE() << "read";
-    } catch (const RWCorruptStreamError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
-    }
-    EXPECT_TRUE(isEmpty(library));
+    expectRefusedAsCorrupt(c.forge, c.error);
   }
 }
 
@@ -405,16 +411,7 @@ TEST(ForgedContainerTest, FailedReadNeverTouchesAFreedParentFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ForgedContainer forged;
-    c.forge(forged);
-    TWFactory library;
-    try {
-      readInto(library, forgedBytes(forged));
-      ADD_FAILURE() << "read";
-    } catch (const RWCorruptStreamError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
-    }
-    EXPECT_TRUE(isEmpty(library));
+    expectRefusedAsCorrupt(c.forge, c.error);
   }
 }
 
@@ -437,6 +434,28 @@ TEST_F(ContainerTest, CellsPlayingItemsOutsideTheTreeAreRefused) {
 }  // namespace
 
 namespace {
+
+// The stored list owns what was new in it; a plain collection new there owns
+// nothing, so what it was read with was once lost (a leak).
+TEST_F(ContainerTest, StoredListOwnsWhatItsCollectionsWereReadWith) {
+  RWCollectableString text("kept");
+  RWOrdered inner;
+  inner.append(&text);
+  RWOrdered nested;
+  nested.append(&inner);
+  nested.append(cycle);
+  auto& stored = const_cast<RWOrdered&>(library.container().orderedList());
+  stored.append(&nested);
+  const std::string bytes = written(library);
+  stored.clear();
+  TWFactory copy;
+  readInto(copy, bytes);
+  ASSERT_EQ(copy.container().orderedList().entries(), 1u);
+  const auto* list = dynamic_cast<const RWOrdered*>(copy.container().orderedList()[0]);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->entries(), 2u);
+  EXPECT_EQ((*list)[1], copy.findItem("All:Drones\\Teental"));
+}
 
 TEST_F(ContainerTest, RootsKeepTheirRagaProperties) {
   auto properties = std::make_unique<TWRaagProperties>();

@@ -58,11 +58,10 @@ TEST(RWStreamHostileTest, EveryTruncationOfATreeThrowsAndLeaksNothing) {
   }
 }
 
-// Library collections own nothing, so a nested collection read completely
-// inside one whose read then fails is adopted by no one, and its members are
-// lost with it; model objects, which own what they read, free it all (the
-// tree test above). Where such graphs are read, the tests look for crashes
-// and undefined behaviour, not for those leaks.
+// Library collections own nothing, so a graph of them that reads cleanly
+// but holds model objects (damaged bytes can make one) has no owner a test
+// could name; readsCleanly leaves such graphs. Where damaged graphs are read,
+// the tests look for crashes and undefined behaviour, not for those leaks.
 class IgnoreLeaks {
 #ifdef VELA_HAS_ASAN
  public:
@@ -107,6 +106,19 @@ TEST(RWStreamHostileTest, EveryTruncationOfACollectionGraphThrows) {
   ASSERT_TRUE(readsCleanly(whole));
   for (std::size_t length = 0; length < whole.size(); ++length)
     EXPECT_FALSE(readsCleanly(whole.substr(0, length))) << "truncated at " << length;
+}
+
+// A library collection owns none of its members, so the members new in the
+// stream that a thrown-away collection was read with (an enclosing read
+// failed, or a reader wanted another class there) once went with nobody. The
+// stream now destroys them along with the collection, nested ones too.
+TEST(RWStreamHostileTest, ThrownAwayCollectionsTakeTheirNewMembersAlong) {
+  const std::string whole = libraryGraphBytes();
+  for (std::size_t length = 0; length < whole.size(); ++length)
+    EXPECT_FALSE(readsCleanly(whole.substr(0, length))) << "truncated at " << length;
+  std::istringstream stream(whole);
+  RWpistream in(stream);
+  EXPECT_THROW(in.restoreTyped<RWCollectableString>(), RWWrongClassError);
 }
 
 TEST(RWStreamHostileTest, BitFlipsAndRandomBytesNeverCrash) {

@@ -5,9 +5,10 @@
 //   cmake --build build-fuzz --target stream_fuzz
 //   ASAN_OPTIONS=detect_leaks=0 build-fuzz/tools/fuzz/stream_fuzz -detect_leaks=0 corpus/
 //
-// Leak detection is off because a nested library collection completed inside
-// a collection whose read then fails is owned by nobody (see
-// docs/stream_format.md); crashes and undefined behaviour are what this finds.
+// Leak detection is off because a collection graph that reads cleanly and
+// holds model objects has no owner this harness could name (library
+// collections own nothing; see destroy below and docs/stream_format.md), so
+// it is left; crashes and undefined behaviour are what this finds.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
