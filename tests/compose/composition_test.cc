@@ -5,6 +5,8 @@
 #include "compose/composition.h"
 
 #include <gtest/gtest.h>
+
+#include "compose/nested_arrangement.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -102,23 +104,7 @@ class CompositionTest : public ::testing::Test {
     EXPECT_TRUE(composition->setLoop(2, LMFraction(1), LMFraction(5)));
     composition->setDuration(1200);
 
-    TWInstrumentTrack* tabla = composition->track(0);
-    TWFactory* own = tabla->instrument()->library();
-    TWFactory* base = bases.baseNamed("Tabla")->library();
-    TWRootFolder* root = own->firstRootFolder();
-    TWRhythmicItem* dha = own->pasteItem(base->findItem("All:Dha"), root, "Dha");
-    TWRhythmicItem* ta = own->pasteItem(base->findItem("All:Ta"), root, "Ta");
-    EXPECT_TRUE(dha && ta);
-    TWFolder* comp = own->addSubFolder("Comp#1", root);
-    TWRhythmicCycle* inner = own->newRhythmicCycle("Inner", "", comp, LMFraction(1), LMFraction(4), LMFraction(4),
-                                                   LMFraction(4));
-    TWRhythmicItem* bols[] = {dha, ta, ta, dha};
-    for (std::size_t i = 0; i < 4; ++i) inner->replaceCells(bols[i], i, i, LMFraction(), LMFraction());
-    TWRhythmicCycle* outer = own->newRhythmicCycle("Outer", "", comp, LMFraction(1), LMFraction(8), LMFraction(8),
-                                                   LMFraction(8));
-    EXPECT_EQ(outer->replaceCells(inner, 0, 3, LMFraction(), LMFraction()), 4u);
-    for (std::size_t i = 4; i < 8; ++i) outer->replaceCells(dha, i, i, LMFraction(), LMFraction());
-    EXPECT_GT(tabla->arrangement()->replaceCells(outer, 0, 0, LMFraction(), LMFraction()), 0u);
+    vela_test::arrangeNestedCycles(*composition->track(0), *bases.baseNamed("Tabla")->library());
     return composition;
   }
 

@@ -3,6 +3,8 @@
 // the undo snapshot the edits take, the durations each edit promises, and
 // the hand-on of an edit to the sequences that play the edited one.
 #include <gtest/gtest.h>
+
+#include "common/bundled_bases_dir.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,17 +34,12 @@ namespace {
 class CompositionsMgrCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vela-cells-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Bases");
-    fs::copy_file(fs::path(VELA_BINARY_DIR) / "run" / "Bases" / "Tabla.vnb", dir / "Bases" / "Tabla.vnb");
     settings.setDirectories(dir.string());
-    ASSERT_TRUE(compositions.openBase((dir / "Bases" / "Tabla.vnb").string(), TWBaseFormat::componentFile));
+    ASSERT_TRUE(compositions.openBase(work.base("Tabla.vnb"), TWBaseFormat::componentFile));
     library = compositions.currentInstrument()->library();
     thekas = library->findFolder("All:Thekas\\");
     ASSERT_NE(thekas, nullptr);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // A new current cycle of `beats` one-beat cells in one row; the file is
   // clean again afterwards.
@@ -66,7 +63,8 @@ class CompositionsMgrCellsTest : public ::testing::Test {
 
   bool dirty() const { return library->file()->dirty(); }
 
-  fs::path dir;
+  vela_test::BundledBasesDir work{"cells", {"Tabla.vnb"}};
+  fs::path dir = work.dir;
   TWPreferences settings;
   TWSwarManager notes;
   TWStrokesManager strokes{&notes};

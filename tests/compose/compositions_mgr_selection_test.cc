@@ -2,6 +2,8 @@
 // bases, the current base, item and folder, and the tree operations that
 // change them.
 #include <gtest/gtest.h>
+
+#include "common/bundled_bases_dir.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,17 +28,12 @@ namespace {
 class CompositionsMgrSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vela-selection-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Bases");
-    for (const char* name : {"Tabla.vnb", "Tanpura.vnb"})
-      fs::copy_file(fs::path(VELA_BINARY_DIR) / "run" / "Bases" / name, dir / "Bases" / name);
     settings.setDirectories(dir.string());
   }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string base(const char* name) const { return (dir / "Bases" / name).string(); }
+  std::string base(const char* name) const { return work.base(name); }
 
-  fs::path dir;
+  vela_test::BundledBasesDir work{"selection", {"Tabla.vnb", "Tanpura.vnb"}};
+  fs::path dir = work.dir;
   TWPreferences settings;
   TWSwarManager notes;
   TWStrokesManager strokes{&notes};

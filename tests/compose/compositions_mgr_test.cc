@@ -5,6 +5,10 @@
 #include "compose/compositions_mgr.h"
 
 #include <gtest/gtest.h>
+
+#include "compose/nested_arrangement.h"
+
+#include "common/bundled_bases_dir.h"
 #include <unistd.h>
 
 #include <cstdint>
@@ -70,12 +74,6 @@ class MessageCatcher {
 class CompositionsMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vela-mgr-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Bases");
-    fs::create_directories(dir / "Compositions");
-    fs::copy_file(fs::path(VELA_BINARY_DIR) / "run" / "Bases" / "Tabla.vnb", dir / "Bases" / "Tabla.vnb");
     settings.setDirectories(dir.string());
     TWPatchTable::addDefaults(patches);
     services.preferences = &settings;
@@ -84,13 +82,9 @@ class CompositionsMgrTest : public ::testing::Test {
     services.notes = &notes;
     services.strokes = &strokes;
     compositions = std::make_unique<TWCompositionsMgr>(bases, services);
-    ASSERT_NE(bases.loadBase((dir / "Bases" / "Tabla.vnb").string()), nullptr) << bases.lastError();
+    ASSERT_NE(bases.loadBase(work.base("Tabla.vnb")), nullptr) << bases.lastError();
   }
-  void TearDown() override {
-    compositions.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  void TearDown() override { compositions.reset(); }
   std::string at(const char* name) const { return (dir / name).string(); }
 
   // Slot `slot` cleared and given a tabla track whose first cell plays a
@@ -100,27 +94,12 @@ class CompositionsMgrTest : public ::testing::Test {
     EXPECT_TRUE(compositions->clearComposition(slot));
     TWComposition& composition = *compositions->composition(slot);
     EXPECT_EQ(composition.addTrack("Tabla", 2, "Tabla", 3, 1, 90, -10), 1u);
-    TWInstrumentTrack* tabla = composition.track(0);
-    TWFactory* own = tabla->instrument()->library();
-    TWFactory* base = bases.baseNamed("Tabla")->library();
-    TWRootFolder* root = own->firstRootFolder();
-    TWRhythmicItem* dha = own->pasteItem(base->findItem("All:Dha"), root, "Dha");
-    TWRhythmicItem* ta = own->pasteItem(base->findItem("All:Ta"), root, "Ta");
-    EXPECT_TRUE(dha && ta);
-    TWFolder* comp = own->addSubFolder("Comp#1", root);
-    TWRhythmicCycle* inner =
-        own->newRhythmicCycle("Inner", "", comp, LMFraction(1), LMFraction(4), LMFraction(4), LMFraction(4));
-    TWRhythmicItem* bols[] = {dha, ta, ta, dha};
-    for (std::size_t i = 0; i < 4; ++i) inner->replaceCells(bols[i], i, i, LMFraction(), LMFraction());
-    TWRhythmicCycle* outer =
-        own->newRhythmicCycle("Outer", "", comp, LMFraction(1), LMFraction(8), LMFraction(8), LMFraction(8));
-    outer->replaceCells(inner, 0, 3, LMFraction(), LMFraction());
-    for (std::size_t i = 4; i < 8; ++i) outer->replaceCells(dha, i, i, LMFraction(), LMFraction());
-    tabla->arrangement()->replaceCells(outer, 0, 0, LMFraction(), LMFraction());
+    vela_test::arrangeNestedCycles(*composition.track(0), *bases.baseNamed("Tabla")->library());
     return composition;
   }
 
-  fs::path dir;
+  vela_test::BundledBasesDir work{"mgr", {"Tabla.vnb"}};
+  fs::path dir = work.dir;
   TWPreferences settings;
   TWSwarManager notes;
   TWStrokesManager strokes{&notes};
