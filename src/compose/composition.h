@@ -17,6 +17,7 @@
 #include "compose/track.h"
 #include "model/fraction.h"
 #include "model/owned_collections.h"
+#include "model/version_tags.h"
 #include "platform/rw_collectable_string.h"
 
 class TWRhythmicItem;
@@ -25,7 +26,7 @@ class TWComposition : public RWCollectable {
   VELA_COLLECTABLE(TWComposition, 313)
 
  public:
-  static constexpr const char* kVersionTag = "VN309";
+  static constexpr const char* kVersionTag = kCurrentVersionTag;
   static constexpr const char* kItemCompositionName = "Current Item";
   static constexpr const char* kControlTrackName = "Control";
   static constexpr std::uint16_t kChannels = 16;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/fraction.h"
+#include "model/version_tags.h"
 #include "platform/rw_collectable_string.h"
 
 class RWvistream;
@@ -68,7 +69,7 @@ struct TWPreferencesLoadResult {
 class TWPreferences {
  public:
   static constexpr const char* kFileName = "Preferences.dat";
-  static constexpr const char* kVersionTag = "VN309";
+  static constexpr const char* kVersionTag = kCurrentVersionTag;
   static constexpr int kTempoPresetCount = 7;
   static constexpr int kPracticeViewCount = 3;
   // Ticks of the two-beat lead-in in front of rendered music.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "model/version_tags.h"
 #include "platform/rw_collectable.h"
 #include "platform/rw_collectable_string.h"
 
@@ -29,7 +30,7 @@ class TWComponentsFile : public RWCollectable {
  public:
   // The tag every file is written with; a file whose tag sorts after it was
   // written by a newer version of the program.
-  static constexpr const char* kVersionTag = "VN309";
+  static constexpr const char* kVersionTag = kCurrentVersionTag;
   static constexpr const char* kDefaultFileName = "ComponentsFile.vnb";
 
   TWComponentsFile();

@@ -173,6 +173,11 @@ class TWComponentsMgr {
   void discardFailedRead(std::size_t strokesBefore);
   // Records a failed load and tells the host.
   void reportUnreadable(const std::string& path, const std::string& reason);
+  // The native form of `path` when it names a regular file; empty, with
+  // lastError_ set, otherwise.
+  std::string existingFile(const std::string& path);
+  // Opens `native` into `bytes`; false, reported, when it cannot be opened.
+  bool openForReading(const std::string& path, const std::string& native, std::ifstream& bytes);
   // The bases directory as a native path.
   std::string basesDirectory() const;
 

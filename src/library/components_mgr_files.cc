@@ -55,21 +55,30 @@ bool TWComponentsMgr::loadAutoLoadBases() {
   return true;
 }
 
-TWInstrument* TWComponentsMgr::loadBase(const std::string& path) {
+std::string TWComponentsMgr::existingFile(const std::string& path) {
   lastError_.clear();
-  const std::string native = nativePath(path);
+  std::string native = nativePath(path);
   std::error_code failed;
   if (native.empty() || !std::filesystem::is_regular_file(native, failed)) {
     lastError_ = "no file " + path;
-    return nullptr;
+    return std::string();
   }
-  if (TWComponentsFile* known = findFile(path)) return known->instrument();
+  return native;
+}
 
-  std::ifstream bytes(native, std::ios::binary);
-  if (!bytes) {
-    reportUnreadable(path, "the file cannot be opened");
-    return nullptr;
-  }
+bool TWComponentsMgr::openForReading(const std::string& path, const std::string& native, std::ifstream& bytes) {
+  bytes.open(native, std::ios::binary);
+  if (bytes) return true;
+  reportUnreadable(path, "the file cannot be opened");
+  return false;
+}
+
+TWInstrument* TWComponentsMgr::loadBase(const std::string& path) {
+  const std::string native = existingFile(path);
+  if (native.empty()) return nullptr;
+  if (TWComponentsFile* known = findFile(path)) return known->instrument();
+  std::ifstream bytes;
+  if (!openForReading(path, native, bytes)) return nullptr;
   return loadBaseFrom(bytes, path);
 }
 

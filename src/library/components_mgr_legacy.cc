@@ -4,11 +4,9 @@
 // with its own alias and a component file that a later save writes.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "host/preferences.h"
 #include "library/components_file.h"
@@ -21,7 +19,6 @@
 #include "model/strokes_manager.h"
 #include "perform/instrument.h"
 #include "perform/instrument_alias.h"
-#include "platform/native_path.h"
 #include "platform/rw_stream.h"
 
 namespace {
@@ -54,18 +51,10 @@ bool convertItems(TWFactory& library, const TWPreferences& preferences) {
 }  // namespace
 
 TWInstrument* TWComponentsMgr::importLegacyBase(const std::string& path) {
-  lastError_.clear();
-  const std::string native = nativePath(path);
-  std::error_code failed;
-  if (native.empty() || !std::filesystem::is_regular_file(native, failed)) {
-    lastError_ = "no file " + path;
-    return nullptr;
-  }
-  std::ifstream bytes(native, std::ios::binary);
-  if (!bytes) {
-    reportUnreadable(path, "the file cannot be opened");
-    return nullptr;
-  }
+  const std::string native = existingFile(path);
+  if (native.empty()) return nullptr;
+  std::ifstream bytes;
+  if (!openForReading(path, native, bytes)) return nullptr;
 
   // The notes adopted by earlier reads are referred to by nothing that lives.
   notes_.resetStrays();

@@ -24,6 +24,7 @@
 #include "library/folder.h"
 #include "library/names_list.h"
 #include "model/fraction.h"
+#include "model/version_tags.h"
 #include "platform/rw_collectable_string.h"
 
 class TWInstrument;
@@ -235,7 +236,7 @@ class TWFactory {
   // `practiceTempo`.
   static bool holdsPracticeCycle(const TWFolder* folder, std::int32_t practiceTempo);
 
-  RWCollectableString version_{"VN309"};
+  RWCollectableString version_{kCurrentVersionTag};
   TWInstrument* owner_ = nullptr;
   std::unique_ptr<TWSymbolManager> symbols_;
   TWComponentsFile* file_ = nullptr;

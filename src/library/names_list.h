@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/preferences.h"
+
 class TWHostNamed;
 
 // The separator in the core's code page (UTF-8), as GetNamesSeparator answers.
-inline constexpr std::string_view kNamesSeparator = "\xC2\xA7";
+inline constexpr std::string_view kNamesSeparator = TWPreferences::kNamesSeparator;
 
 // The kinds of a folder or item entry.
 enum class TWListKind : char {

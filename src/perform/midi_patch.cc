@@ -16,29 +16,29 @@ bool TWMIDIPatch::isEqual(const RWCollectable* other) const {
 TWPatchTable::~TWPatchTable() { patches_.clearAndDestroy(); }
 
 void TWPatchTable::addDefaults(TWPatchTable& table) {
-  static const TWPatchSpec kDefaults[] = {
+  static const TWPatchEntry kDefaults[] = {
       {"Tanpura (low range)", 108, 0, 21, 40, false, false, false, 1, 0, "Tanpura-low.dls"},
       {"Tanpura (mid range)", 108, 0, 22, 41, false, false, false, 6, 0, "Tanpura-mid.dls"},
       {"Tanpura (high range)", 108, 0, 23, 42, false, false, false, 1, 0, "Tanpura-high.dls"},
       {"Tabla", 108, 0, 0, 36, true, false, false, 1, 0, "Tabla.dls"},
       {"Harmonium", 108, 0, 70, 17, false, false, false, 0, 0, "Harmonium.dls"},
   };
-  for (const TWPatchSpec& spec : kDefaults) table.registerPatch(spec);
+  for (const TWPatchEntry& entry : kDefaults) table.registerPatch(entry);
 }
 
-TWMIDIPatch* TWPatchTable::registerPatch(const TWPatchSpec& spec) {
+TWMIDIPatch* TWPatchTable::registerPatch(const TWPatchEntry& entry) {
   auto patch = std::make_unique<TWMIDIPatch>();
-  patch->name = RWCollectableString(spec.name ? spec.name : "");
-  patch->bankMsb = spec.bankMsb;
-  patch->bankLsb = spec.bankLsb;
-  patch->program = spec.program;
-  patch->gmProgram = spec.gmProgram;
-  patch->rhythmic = spec.rhythmic;
-  patch->unavailable = spec.unavailable;
-  patch->reservedFlag = spec.reservedFlag;
-  patch->saKey = spec.saKey;
-  patch->mainOctave = spec.mainOctave;
-  patch->soundBank = RWCollectableString(spec.soundBank ? spec.soundBank : "");
+  patch->name = RWCollectableString(entry.name ? entry.name : "");
+  patch->bankMsb = entry.bankMsb;
+  patch->bankLsb = entry.bankLsb;
+  patch->program = entry.program;
+  patch->gmProgram = entry.gmProgram;
+  patch->rhythmic = entry.rhythmic;
+  patch->unavailable = entry.unavailable;
+  patch->reservedFlag = entry.reservedFlag;
+  patch->saKey = entry.saKey;
+  patch->mainOctave = entry.mainOctave;
+  patch->soundBank = RWCollectableString(entry.soundBank ? entry.soundBank : "");
   // The patch is its own key: it hashes and compares by name.
   if (patches_.insertKeyAndValue(patch.get(), patch.get()) == nullptr) return nullptr;
   return patch.release();

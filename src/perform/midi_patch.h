@@ -51,7 +51,7 @@ class TWMIDIPatch : public RWCollectable {
 };
 
 // The values of one patch entry, in the order the table is filled.
-struct TWPatchSpec {
+struct TWPatchEntry {
   const char* name;
   std::uint16_t bankMsb, bankLsb, program, gmProgram;
   bool rhythmic, unavailable, reservedFlag;
@@ -76,7 +76,7 @@ class TWPatchTable {
 
   // Adds an entry under its name and returns it; null (nothing added) when an
   // entry of that name exists.
-  TWMIDIPatch* registerPatch(const TWPatchSpec& spec);
+  TWMIDIPatch* registerPatch(const TWPatchEntry& entry);
   // The entry named exactly `name`, else the first whose name contains it;
   // null when none does (and for an empty name only an exact match counts).
   TWMIDIPatch* findPatchByName(const RWCString& name) const;

@@ -13,9 +13,8 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
+#include "common/collection_graph.h"
 #include "host/class_registry.h"
 #include "platform/rw_collections.h"
 #include "platform/rw_stream.h"
@@ -31,33 +30,7 @@ bool destroy(RWCollectable* root) {
     delete root;
     return true;
   }
-  std::unordered_set<RWCollectable*> seen;
-  std::vector<RWCollectable*> pending{root};
-  std::vector<RWCollectable*> order;
-  while (!pending.empty()) {
-    RWCollectable* object = pending.back();
-    pending.pop_back();
-    if (object == nullptr || !seen.insert(object).second) continue;
-    order.push_back(object);
-    // An object of another class may own members that the collections
-    // also reach; which ones is its own business, so such a graph is left
-    // alone rather than risk freeing an object twice.
-    if (dynamic_cast<RWCollection*>(object) == nullptr && dynamic_cast<RWCollectableString*>(object) == nullptr &&
-        dynamic_cast<RWCollectableInt*>(object) == nullptr)
-      return false;
-    if (auto* dictionary = dynamic_cast<RWHashDictionary*>(object)) {
-      for (auto [key, value] : dictionary->pairs()) {
-        pending.push_back(key);
-        pending.push_back(value);
-      }
-    } else if (auto* collection = dynamic_cast<RWCollection*>(object)) {
-      collection->forEach([&](RWCollectable* member) { pending.push_back(member); });
-    }
-  }
-  for (RWCollectable* object : order)
-    if (auto* collection = dynamic_cast<RWCollection*>(object)) collection->clear();
-  for (RWCollectable* object : order) delete object;
-  return true;
+  return vela_test::destroyGraph(root);
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include <jni.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "compose/compositions_mgr.h"
 #include "host/host_messages.h"
@@ -19,19 +17,16 @@
 
 // The persistent class registry is filled at load and emptied at unload, so
 // reading a file can construct any model class by its identifier.
-#if __has_include("host/class_registry.h")
 #include "host/class_registry.h"
-#define VELA_HAS_CLASS_REGISTRY 1
-#endif
+#include "platform/file_system.h"
 
 namespace {
 
 // The process's current directory: the preferences file lives there and the
 // default directories are made from it. "." when it cannot be told.
-std::string currentDirectory() {
-  std::error_code failed;
-  std::filesystem::path here = std::filesystem::current_path(failed);
-  return failed ? std::string(".") : here.string();
+std::string workingDirectory() {
+  std::string here = currentDirectory();
+  return here.empty() ? std::string(".") : here;
 }
 
 }  // namespace
@@ -40,9 +35,7 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
   try {
-#ifdef VELA_HAS_CLASS_REGISTRY
     registerPersistentClasses();
-#endif
     installHostCallbacks();
   } catch (...) {
     // A core that cannot fill its class registry could not read any file;
@@ -55,9 +48,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
   try {
     releaseHostCallbacks();
-#ifdef VELA_HAS_CLASS_REGISTRY
     unregisterPersistentClasses();
-#endif
   } catch (...) {
   }
 }
@@ -82,7 +73,7 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
     TWComponentsMgr& bases = componentsMgr();
     TWCompositionsMgr& compositions = compositionsMgr();
     settings.applicationMode = mode;
-    TWPreferencesLoadResult loaded = settings.load(currentDirectory());
+    TWPreferencesLoadResult loaded = settings.load(workingDirectory());
     if (!loaded.message.empty()) BroadcastCoreMessage(loaded.message);
     SetStatusBarText("Loading global components...");
     bases.loadAutoLoadBases();
@@ -129,7 +120,7 @@ JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
     }
     compositions.forgetLibrarySelection();
     componentsMgr().dropBases();
-    preferences().save(currentDirectory());
+    preferences().save(workingDirectory());
   });
 }
 
