@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/rw_stream.h"
 

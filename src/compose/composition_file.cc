@@ -9,13 +9,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "host/host_messages.h"
+#include "platform/host_messages.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/swar_manager.h"
 #include "library/symbol_manager.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 #include "platform/native_path.h"
 #include "platform/rw_stream.h"
 #include "platform/safe_file.h"

@@ -4,19 +4,6 @@
 #include "compose/composition.h"
 #include "library/components_mgr.h"
 
-namespace {
-
-TWCompositionServices basesOnly(TWComponentsMgr& bases) {
-  TWCompositionServices services;
-  services.preferences = &bases.preferences();
-  services.bases = &bases;
-  return services;
-}
-
-}  // namespace
-
-TWCompositionsMgr::TWCompositionsMgr(TWComponentsMgr& bases) : TWCompositionsMgr(bases, basesOnly(bases)) {}
-
 TWCompositionsMgr::TWCompositionsMgr(TWComponentsMgr& bases, const TWCompositionServices& services)
     : bases_(bases), services_(services) {}
 

@@ -59,9 +59,8 @@ enum class TWBaseFormat {
 
 class TWCompositionsMgr {
  public:
-  // Compositions read or made get `services`; the first form gives them
-  // the bases and their preferences only.
-  explicit TWCompositionsMgr(TWComponentsMgr& bases);
+  // Compositions read or made get `services` (the settings, bases, patches,
+  // notes and strokes of the running core; see host/core.h).
   TWCompositionsMgr(TWComponentsMgr& bases, const TWCompositionServices& services);
   TWCompositionsMgr(const TWCompositionsMgr&) = delete;
   TWCompositionsMgr& operator=(const TWCompositionsMgr&) = delete;

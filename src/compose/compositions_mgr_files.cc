@@ -14,7 +14,7 @@
 #include "compose/composition.h"
 #include "compose/composition_file.h"
 #include "compose/compositions_mgr.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/native_path.h"
 

@@ -11,8 +11,8 @@
 #include "library/folder.h"
 #include "library/names_list.h"
 #include "model/rhythmic_sequence.h"
-#include "perform/instrument.h"
-#include "perform/instrument_alias.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_alias.h"
 
 // ---------------------------------------------------------------- selection
 

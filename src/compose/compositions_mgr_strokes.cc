@@ -17,7 +17,7 @@
 #include "model/rhythmic_sequence.h"
 #include "model/sequenced_item.h"
 #include "model/specific_sequence.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include "compose/composition.h"
 #include "compose/composition_services.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/folder.h"
 #include "model/joined_stroke.h"
 #include "model/rhythmic_cycle.h"
 #include "model/sequenced_item.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/midi_patch.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/midi_patch.h"
 #include "platform/rw_stream.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "compose/track.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 class TWFolder;
 class TWMIDIPatch;

@@ -8,7 +8,7 @@
 #include "model/model_classes.h"
 #include "model/sequence_classes.h"
 #include "model/stroke_classes.h"
-#include "perform/perform_classes.h"
+#include "instruments/instrument_classes.h"
 #include "views/display_classes.h"
 
 std::vector<ClassRow> persistentClassTable() {
@@ -18,7 +18,7 @@ std::vector<ClassRow> persistentClassTable() {
   add(modelClasses());
   add(libraryClasses());
   add(strokeClasses());
-  add(performClasses());
+  add(instrumentClasses());
   add(ragaClasses());
   add(displayClasses());
   add(treeClasses());

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "library/factory.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 #include "platform/rw_stream.h"
 
 TWComponentsFile::TWComponentsFile() = default;

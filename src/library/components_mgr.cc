@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
-#include "host/preferences.h"
+#include "library/bases_settings.h"
 #include "library/components_file.h"
 #include "library/factory.h"
 #include "library/names_list.h"
-#include "perform/instrument.h"
-#include "perform/instrument_alias.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_alias.h"
 #include "platform/native_path.h"
 
-TWComponentsMgr::TWComponentsMgr(const TWPreferences& preferences, TWSwarManager& notes, TWStrokesManager& strokes)
-    : preferences_(preferences), notes_(notes), strokes_(strokes) {
+TWComponentsMgr::TWComponentsMgr(const TWBasesSettings& settings, TWSwarManager& notes, TWStrokesManager& strokes)
+    : settings_(settings), notes_(notes), strokes_(strokes) {
   addAlias(std::make_unique<TWInstrumentAlias>("Tanpura", "Tanpura", false, false, "Tanpura"));
   addAlias(std::make_unique<TWInstrumentAlias>("Tabla", "Tabla", true, false, "Tabla"));
   addAlias(std::make_unique<TWInstrumentAlias>("Harmonium", "Harmonium", false, true, "General"));
@@ -105,7 +105,7 @@ void TWComponentsMgr::enterFile(std::unique_ptr<TWComponentsFile> file) {
   files_.push_back(std::move(file));
 }
 
-std::string TWComponentsMgr::basesDirectory() const { return nativePath(preferences_.basesDirectory.view()); }
+std::string TWComponentsMgr::basesDirectory() const { return settings_.basesFolder(); }
 
 std::string TWComponentsMgr::makeBaseFileName(const TWInstrument& instrument, const RWCString& suffix) const {
   if (instrument.library() == nullptr) return "";

@@ -33,7 +33,7 @@ class TWComponentsFile;
 class TWFactory;
 class TWInstrument;
 class TWInstrumentAlias;
-class TWPreferences;
+class TWBasesSettings;
 class TWStrokesManager;
 class TWSwarManager;
 
@@ -55,7 +55,7 @@ class TWComponentsMgr {
   // With the three built-in aliases, no bases and no files. The managers
   // given are those readers need (notes, legacy strokes) and the settings
   // (bases directory, auto-load list, tempo levels); they must outlive this.
-  TWComponentsMgr(const TWPreferences& preferences, TWSwarManager& notes, TWStrokesManager& strokes);
+  TWComponentsMgr(const TWBasesSettings& settings, TWSwarManager& notes, TWStrokesManager& strokes);
   TWComponentsMgr(const TWComponentsMgr&) = delete;
   TWComponentsMgr& operator=(const TWComponentsMgr&) = delete;
   ~TWComponentsMgr();
@@ -156,7 +156,7 @@ class TWComponentsMgr {
   // The reason the last load or save failed ("" after a success).
   const std::string& lastError() const { return lastError_; }
 
-  const TWPreferences& preferences() const { return preferences_; }
+  const TWBasesSettings& settings() const { return settings_; }
 
  private:
   // The file name makeBaseFileName makes for an instrument of that name.
@@ -181,7 +181,7 @@ class TWComponentsMgr {
   // The bases directory as a native path.
   std::string basesDirectory() const;
 
-  const TWPreferences& preferences_;
+  const TWBasesSettings& settings_;
   TWSwarManager& notes_;
   TWStrokesManager& strokes_;
   // Bases in the order they were entered; baseIndex is the position.

@@ -4,8 +4,8 @@
 #include <memory>
 #include <system_error>
 
-#include "host/host_messages.h"
-#include "host/preferences.h"
+#include "platform/host_messages.h"
+#include "library/bases_settings.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
@@ -14,7 +14,7 @@
 #include "model/fraction.h"
 #include "model/rhythmic_item.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 #include "platform/native_path.h"
 #include "platform/rw_stream.h"
 #include "platform/safe_file.h"
@@ -51,7 +51,7 @@ void TWComponentsMgr::reportUnreadable(const std::string& path, const std::strin
 }
 
 bool TWComponentsMgr::loadAutoLoadBases() {
-  for (const std::string& name : preferences_.autoLoadFileNames()) loadBase(joinPath(basesDirectory(), name));
+  for (const std::string& name : settings_.autoLoadFileNames()) loadBase(joinPath(basesDirectory(), name));
   return true;
 }
 

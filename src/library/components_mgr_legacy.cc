@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/preferences.h"
+#include "library/bases_settings.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
@@ -17,8 +17,8 @@
 #include "library/symbol_manager.h"
 #include "model/rhythmic_sequence.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_alias.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_alias.h"
 #include "platform/rw_stream.h"
 
 namespace {
@@ -33,12 +33,12 @@ bool endsWithTwb(const std::string& path) {
 // Turns the legacy strokes of every item into strokes of the library's
 // instrument, in the items' order, stopping at the first item that refuses;
 // then the glides of every sequence. False when an item refused.
-bool convertItems(TWFactory& library, const TWPreferences& preferences) {
+bool convertItems(TWFactory& library, const TWTempoPresets& tempoPresets) {
   bool converted = true;
   for (RWCollectable* member : library.container().items()) {
     auto* item = static_cast<TWRhythmicItem*>(member);
     auto* sequence = dynamic_cast<TWRhythmicSequence*>(item);
-    if (!(sequence != nullptr ? sequence->convertLegacy(preferences) : item->convertLegacy())) {
+    if (!(sequence != nullptr ? sequence->convertLegacy(tempoPresets) : item->convertLegacy())) {
       converted = false;
       break;
     }
@@ -114,7 +114,7 @@ TWInstrument* TWComponentsMgr::importLegacyBase(const std::string& path) {
   instrument->setLibrary(attached);
   // The strokes manager's tables served this one file; once every item
   // holds strokes of its own they are dropped.
-  if (convertItems(*attached, preferences_) && strokesBefore == 0) strokes_.clear();
+  if (convertItems(*attached, settings_.legacyTempoPresets()) && strokesBefore == 0) strokes_.clear();
 
   TWInstrument* base = enterBase(std::move(instrument));
   if (findBase(base->name()) == nullptr)

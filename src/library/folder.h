@@ -28,7 +28,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 #include "platform/rw_collectable_string.h"
 #include "library/tree_sets.h"
 #include "platform/rw_hashed.h"

@@ -1,6 +1,6 @@
 #include "library/names_list.h"
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 
 void appendListEntry(std::string& list, std::string_view name, TWListKind kind, const TWHostNamed* object) {
   list.append(name);

@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/preferences.h"
-
 class TWHostNamed;
 
-// The separator in the core's code page (UTF-8), as GetNamesSeparator answers.
-inline constexpr std::string_view kNamesSeparator = TWPreferences::kNamesSeparator;
+// The separator in the core's code page (UTF-8), as GetNamesSeparator answers:
+// U+00A7 ("§"), so the host receives one character.
+inline constexpr std::string_view kNamesSeparator = "\xC2\xA7";
 
 // The kinds of a folder or item entry.
 enum class TWListKind : char {

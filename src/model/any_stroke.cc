@@ -7,9 +7,9 @@
 #include "library/swar.h"
 #include "library/swar_manager.h"
 #include "library/symbol_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 #include "platform/rw_stream.h"
 
 TWAnyStroke::TWAnyStroke(TWInstrumentSound* sound, TWSwar* note, const RWCString& style, std::int32_t emphasis,

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 #include "platform/rw_collectable.h"
 #include "platform/rw_collectable_string.h"
 

@@ -3,7 +3,7 @@
 #include "library/factory.h"
 #include "model/any_stroke.h"
 #include "model/legacy_strokes.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 #include "platform/rw_stream.h"
 
 TWJoinedStroke::TWJoinedStroke(const RWCString& name, const RWCString& comments, TWFolder* folder,

@@ -6,10 +6,10 @@
 #include "library/swar_manager.h"
 #include "model/any_stroke.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
-#include "perform/legacy_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
+#include "instruments/legacy_sound.h"
 #include "platform/rw_stream.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "library/names_list.h"
 #include "library/swar.h"
 #include "model/any_stroke.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 #include "platform/rw_stream.h"
 
 TWMelodicStroke::TWMelodicStroke(const RWCString& name, const RWCString& comments, TWFolder* folder)

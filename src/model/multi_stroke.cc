@@ -9,9 +9,9 @@
 #include "model/any_stroke.h"
 #include "model/legacy_strokes.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 #include "platform/rw_stream.h"
 
 void TWStrokeSet::restoreGuts(RWvistream& in) {

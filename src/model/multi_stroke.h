@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 #include "platform/rw_collectable.h"
 #include "platform/rw_hashed.h"
 

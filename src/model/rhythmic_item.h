@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 #include "platform/rw_collectable.h"
 #include "platform/rw_collectable_string.h"
 #include "platform/rw_ordered.h"

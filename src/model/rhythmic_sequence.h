@@ -33,8 +33,8 @@
 #include "model/rhythmic_item.h"
 #include "model/sequenced_item.h"
 #include "model/sequenced_point.h"
+#include "model/tempo_presets.h"
 
-class TWPreferences;
 class TWSymbolManager;
 
 // The first and last index of a cell group.
@@ -223,9 +223,9 @@ class TWRhythmicSequence : public TWRhythmicItem {
   // In old files a glide was marked by a legacy stroke in the cell where it
   // arrives; this turns those marks into glides of the cell before.
   void convertLegacyGlides();
-  // The legacy conversion with the tempo levels of `preferences`; the slot
-  // form uses the default tempo presets.
-  bool convertLegacy(const TWPreferences& preferences);
+  // The legacy conversion with the user's tempo presets; the slot form uses
+  // the default presets.
+  bool convertLegacy(const TWTempoPresets& tempoPresets);
 
  private:
   TWSymbolManager* symbols() const;

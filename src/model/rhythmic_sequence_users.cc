@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/preferences.h"
+#include "model/tempo_presets.h"
 #include "library/factory.h"
 #include "library/folder.h"
 #include "library/swar.h"
@@ -18,7 +18,7 @@
 #include "model/multi_stroke.h"
 #include "model/rhythmic_sequence.h"
 #include "model/specific_sequence.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 
@@ -176,10 +176,10 @@ void TWRhythmicSequence::rebind() {
 
 // ---------------------------------------------------------------- legacy conversion
 
-bool TWRhythmicSequence::convertLegacy() { return convertLegacy(TWPreferences()); }
+bool TWRhythmicSequence::convertLegacy() { return convertLegacy(defaultTempoPresets()); }
 
-bool TWRhythmicSequence::convertLegacy(const TWPreferences& preferences) {
-  fromTempo_ = toTempo_ = preferences.tempoLevel(tempo_);
+bool TWRhythmicSequence::convertLegacy(const TWTempoPresets& tempoPresets) {
+  fromTempo_ = toTempo_ = tempoLevel(tempoPresets, tempo_);
   const RWCString& text = comments();
   if (text.length() >= 6 && text.startsWith("#T:")) {
     auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };

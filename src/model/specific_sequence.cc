@@ -8,7 +8,7 @@
 #include "model/legacy_strokes.h"
 #include "model/multi_stroke.h"
 #include "model/rhythmic_item.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 #include "platform/rw_stream.h"
 
 TWSpecificSequence::TWSpecificSequence() = default;

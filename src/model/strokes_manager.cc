@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "perform/legacy_sound.h"
+#include "instruments/legacy_sound.h"
 #include "platform/rw_collectable_string.h"
 #include "platform/rw_stream.h"
 

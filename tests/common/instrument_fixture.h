@@ -5,9 +5,9 @@
 
 #include "library/factory.h"
 #include "library/swar_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 
 namespace vela_test {
 

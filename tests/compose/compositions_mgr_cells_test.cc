@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "compose/compositions_mgr.h"
-#include "host/preferences.h"
+#include "host/core.h"
+#include "settings/preferences.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
@@ -25,7 +26,7 @@
 #include "model/rhythmic_sequence.h"
 #include "model/sequenced_item.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace fs = std::filesystem;
 
@@ -65,11 +66,12 @@ class CompositionsMgrCellsTest : public ::testing::Test {
 
   vela_test::BundledBasesDir work{"cells", {"Tabla.vnb"}};
   fs::path dir = work.dir;
-  TWPreferences settings;
-  TWSwarManager notes;
-  TWStrokesManager strokes{&notes};
-  TWComponentsMgr bases{settings, notes, strokes};
-  TWCompositionsMgr compositions{bases};
+  TWCore core;
+  TWPreferences& settings = core.preferences();
+  TWSwarManager& notes = core.notes();
+  TWStrokesManager& strokes = core.strokes();
+  TWComponentsMgr& bases = core.bases();
+  TWCompositionsMgr& compositions = core.compositions();
   TWFactory* library = nullptr;
   TWFolder* thekas = nullptr;
 };

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "compose/compositions_mgr.h"
-#include "host/preferences.h"
+#include "host/core.h"
+#include "settings/preferences.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
@@ -18,8 +19,8 @@
 #include "library/swar_manager.h"
 #include "model/rhythmic_cycle.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_alias.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_alias.h"
 
 namespace fs = std::filesystem;
 
@@ -34,11 +35,12 @@ class CompositionsMgrSelectionTest : public ::testing::Test {
 
   vela_test::BundledBasesDir work{"selection", {"Tabla.vnb", "Tanpura.vnb"}};
   fs::path dir = work.dir;
-  TWPreferences settings;
-  TWSwarManager notes;
-  TWStrokesManager strokes{&notes};
-  TWComponentsMgr bases{settings, notes, strokes};
-  TWCompositionsMgr compositions{bases};
+  TWCore core;
+  TWPreferences& settings = core.preferences();
+  TWSwarManager& notes = core.notes();
+  TWStrokesManager& strokes = core.strokes();
+  TWComponentsMgr& bases = core.bases();
+  TWCompositionsMgr& compositions = core.compositions();
 };
 
 TEST_F(CompositionsMgrSelectionTest, OpeningABaseMakesItsAliasCurrent) {

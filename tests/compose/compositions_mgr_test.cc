@@ -22,8 +22,8 @@
 
 #include "compose/composition.h"
 #include "compose/composition_file.h"
-#include "host/host_messages.h"
-#include "host/preferences.h"
+#include "platform/host_messages.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/folder.h"
@@ -31,8 +31,8 @@
 #include "model/rhythmic_cycle.h"
 #include "model/sequenced_item.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/midi_patch.h"
+#include "instruments/instrument.h"
+#include "instruments/midi_patch.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "library/folder.h"
 #include "model/fraction.h"
 #include "model/rhythmic_cycle.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace vela_test {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/stream_fixture.h"
-#include "host/host_messages.h"
-#include "host/preferences.h"
+#include "platform/host_messages.h"
+#include "settings/preferences.h"
 #include "library/components_file.h"
 #include "library/factory.h"
 #include "library/folder.h"
@@ -26,10 +26,10 @@
 #include "model/multi_stroke.h"
 #include "model/rhythmic_cycle.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_alias.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_alias.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 #include "platform/rw_stream.h"
 
 namespace fs = std::filesystem;

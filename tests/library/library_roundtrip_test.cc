@@ -17,9 +17,9 @@
 #include "model/rhythmic_cycle.h"
 #include "model/rhythmic_pattern.h"
 #include "model/sequenced_item.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 #include "platform/rw_stream.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/joined_stroke.h"
 #include "model/multi_stroke.h"
 #include "model/strokes_manager.h"
-#include "perform/legacy_sound.h"
+#include "instruments/legacy_sound.h"
 
 namespace {
 

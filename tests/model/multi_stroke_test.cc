@@ -7,7 +7,7 @@
 
 #include "common/instrument_fixture.h"
 #include "common/stream_fixture.h"
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 #include "library/swar.h"
 #include "model/any_stroke.h"
 

@@ -12,10 +12,10 @@
 
 #include "compose/composition_file.h"
 #include "host/class_registry.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
-#include "perform/midi_patch.h"
+#include "instruments/midi_patch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = (registerPersistentClasses(), true);

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "host/class_registry.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 

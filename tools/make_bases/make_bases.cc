@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/class_registry.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
@@ -33,9 +33,9 @@
 #include "model/melodic_stroke.h"
 #include "model/rhythmic_cycle.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 #include "platform/safe_file.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
+#include "library/names_list.h"
 #include "library/swar_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetAllAvailableStrokes(JNIEnv*
   return guardedText(env, [&] {
     TWInstrument* base = objectFromHost<TWInstrument>(env, instrument);
     if (base == nullptr) return ToHostString(env, "");
-    RWCString separator{std::string(TWPreferences::namesSeparator())};
+    RWCString separator{std::string(kNamesSeparator)};
     return ToHostString(env, base->availableSounds(swarManager(), separator).view());
   });
 }

@@ -30,7 +30,7 @@
 #include "model/rhythmic_item.h"
 #include "model/rhythmic_sequence.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 

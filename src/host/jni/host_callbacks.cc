@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "host/host_messages.h"
+#include "platform/host_messages.h"
 #include "host/jni/host_values.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 
 struct HostCallFailed : std::runtime_error {
   using std::runtime_error::runtime_error;

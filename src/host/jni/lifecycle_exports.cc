@@ -7,11 +7,11 @@
 #include <string>
 
 #include "compose/compositions_mgr.h"
-#include "host/host_messages.h"
+#include "platform/host_messages.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_callbacks.h"
 #include "host/jni/singletons.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 

@@ -7,7 +7,9 @@
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
-#include "host/preferences.h"
+#include "library/names_list.h"
+#include "settings/preferences.h"
+#include "views/view_metrics.h"
 
 namespace {
 
@@ -185,7 +187,7 @@ JNIEXPORT void JNICALL Java_PerformanceManager_SetPracticeViewWidth(JNIEnv* env,
 // ---------------------------------------------------------------- texts and directories
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetNamesSeparator(JNIEnv* env, jclass) {
-  return guardedText(env, [&] { return ToHostString(env, TWPreferences::namesSeparator()); });
+  return guardedText(env, [&] { return ToHostString(env, kNamesSeparator); });
 }
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetDefaultBasesPath(JNIEnv* env, jclass) {

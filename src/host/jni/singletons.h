@@ -1,39 +1,21 @@
 // The accessors of the running core's long-lived managers.
 //
-// The managers are ordinary classes that tests construct fresh; only this
-// file makes one instance of each for the library. Each accessor returns a
-// function-local static, so the first call builds the object (thread-safe,
-// once) and the object is destroyed at library unload in the reverse order of
-// construction.
-//
-// Rules for an accessor:
-//  - It first calls the accessors of every manager its object uses, even if
-//    the constructor does not need them yet. That builds those first, so they
-//    are destroyed after it, and a destructor that saves files still finds the
-//    preferences and bases it writes with.
-//  - Only export shims call accessors; nothing under src/ other than this
-//    folder reaches a manager through one, so the managers stay testable.
-//  - The start-up order is preferences, note names, strokes, bases,
-//    compositions, playback; an accessor that follows the first rule keeps it.
-//
-// The pattern, in singletons.cc:
-//   TWPreferences& preferences() {
-//     static TWPreferences instance;
-//     return instance;
-//   }
-//   TWCompositionsMgr& compositionsMgr() {
-//     preferences(); swarManager(); strokesManager(); componentsMgr();
-//     static TWCompositionsMgr instance;
-//     return instance;
-//   }
-// Each accessor is declared below as its manager joins the library.
+// The managers are ordinary classes gathered in one TWCore (host/core.h),
+// which tests construct fresh; only this file makes the library's instance.
+// It is a function-local static, built on first use (thread-safe, once) and
+// destroyed at library unload, its members in the reverse order of
+// construction. Only export shims call these accessors; nothing else under
+// src/ reaches a manager through them.
 #pragma once
 
-class TWCompositionsMgr;
 class TWComponentsMgr;
+class TWCompositionsMgr;
+class TWCore;
 class TWPreferences;
 class TWStrokesManager;
 class TWSwarManager;
+
+TWCore& core();
 
 // The user's settings; built first, destroyed last.
 TWPreferences& preferences();
@@ -43,5 +25,5 @@ TWSwarManager& swarManager();
 TWStrokesManager& strokesManager();
 // The loaded bases, their component files and aliases.
 TWComponentsMgr& componentsMgr();
-// The selection and, as they join, compositions, layouts, clipboard, undo.
+// The compositions, the selection, layouts, clipboard and undo.
 TWCompositionsMgr& compositionsMgr();

@@ -12,7 +12,7 @@
 #include "library/names_list.h"
 #include "library/symbol_manager.h"
 #include "model/rhythmic_sequence.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 

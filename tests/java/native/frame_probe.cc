@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/handle_registry.h"
-#include "host/host_messages.h"
+#include "platform/handle_registry.h"
+#include "platform/host_messages.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_callbacks.h"
 #include "host/jni/host_values.h"

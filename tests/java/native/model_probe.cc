@@ -13,7 +13,7 @@
 #include "library/folder.h"
 #include "model/fraction.h"
 #include "model/rhythmic_cycle.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 #include <memory>
 
 #include "library/factory.h"
 #include "library/swar_manager.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
 #include "platform/rw_stream.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/preferences.h"
+#include "settings/preferences.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,8 +42,7 @@ const char* defaultAutoLoadBases() {
 }
 
 TWPreferences::TWPreferences() : autoLoadBases(defaultAutoLoadBases()) {
-  const std::int32_t presets[kTempoPresetCount] = {10, 15, 40, 100, 150, 200, 350};
-  for (int i = 0; i < kTempoPresetCount; ++i) tempoPresets[static_cast<std::size_t>(i)] = presets[i];
+  tempoPresets = defaultTempoPresets();
 }
 
 // ---------------------------------------------------------------- the file
@@ -165,12 +164,9 @@ const LMFraction& TWPreferences::tempoPreset(int index) const {
   return tempoPresets[static_cast<std::size_t>(index)];
 }
 
-int TWPreferences::tempoLevel(const LMFraction& tempo) const {
-  // Preset 0 takes no part: every tempo below preset 1 is level 0.
-  for (int level = kTempoPresetCount - 1; level >= 1; --level)
-    if (tempo >= tempoPresets[static_cast<std::size_t>(level)]) return level;
-  return 0;
-}
+int TWPreferences::tempoLevel(const LMFraction& tempo) const { return ::tempoLevel(tempoPresets, tempo); }
+
+std::string TWPreferences::basesFolder() const { return nativePath(basesDirectory.view()); }
 
 std::vector<std::string> TWPreferences::autoLoadFileNames() const {
   std::vector<std::string> names;

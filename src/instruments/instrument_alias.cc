@@ -1,4 +1,4 @@
-#include "perform/instrument_alias.h"
+#include "instruments/instrument_alias.h"
 
 #include "platform/rw_stream.h"
 

@@ -1,4 +1,4 @@
-#include "perform/midi_patch.h"
+#include "instruments/midi_patch.h"
 
 #include <memory>
 

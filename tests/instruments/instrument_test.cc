@@ -1,4 +1,4 @@
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include "common/stream_fixture.h"
 #include "library/swar.h"
 #include "library/swar_manager.h"
-#include "perform/instrument_alias.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
-#include "perform/midi_patch.h"
+#include "instruments/instrument_alias.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
+#include "instruments/midi_patch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/host_messages.h"
+#include "platform/host_messages.h"
 
 #include <memory>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "perform/instrument_part.h"
+#include "instruments/instrument_part.h"
 
-#include "perform/instrument.h"
-#include "perform/instrument_sound.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_sound.h"
 #include "platform/rw_stream.h"
 
 void TWInstrumentSoundList::restoreGuts(RWvistream& in) {

@@ -1,4 +1,4 @@
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 
 #include <charconv>
 #include <cstdint>

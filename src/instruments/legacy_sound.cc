@@ -1,4 +1,4 @@
-#include "perform/legacy_sound.h"
+#include "instruments/legacy_sound.h"
 
 #include "platform/rw_stream.h"
 

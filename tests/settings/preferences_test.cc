@@ -1,4 +1,5 @@
-#include "host/preferences.h"
+#include "library/names_list.h"
+#include "settings/preferences.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -180,7 +181,7 @@ TEST_F(PreferencesTest, DerivedValuesFollowTheirFlags) {
   EXPECT_EQ(p.exportLeadIn(true), 0);
   p.includeMIDIHeader = true;
   EXPECT_EQ(p.exportLeadIn(true), 960);
-  EXPECT_EQ(TWPreferences::namesSeparator(), "\xC2\xA7");
+  EXPECT_EQ(kNamesSeparator, "\xC2\xA7");
 }
 
 TEST_F(PreferencesTest, PracticeViewWidthsExistForPanesZeroToTwoOnly) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/handle_registry.h"
+#include "platform/handle_registry.h"
 #include "platform/rw_collectable.h"
 #include "platform/rw_collectable_string.h"
 #include "platform/rw_ordered.h"

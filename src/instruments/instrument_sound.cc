@@ -1,10 +1,10 @@
-#include "perform/instrument_sound.h"
+#include "instruments/instrument_sound.h"
 
 #include "library/swar.h"
 #include "library/swar_manager.h"
-#include "perform/instrument.h"
-#include "perform/instrument_part.h"
-#include "perform/midi_patch.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_part.h"
+#include "instruments/midi_patch.h"
 #include "platform/rw_stream.h"
 
 TWInstrumentSound::TWInstrumentSound(const RWCString& name, TWSwar* fromNote, TWSwar* toNote, std::int16_t key,

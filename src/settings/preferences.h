@@ -18,39 +18,13 @@
 #include <vector>
 
 #include "model/fraction.h"
+#include "model/tempo_presets.h"
+#include "library/bases_settings.h"
 #include "model/version_tags.h"
 #include "platform/rw_collectable_string.h"
 
 class RWvistream;
 class RWvostream;
-
-// Fixed metrics of the views, in the host's pixels (and the background
-// colour index); answered to the host as they stand.
-struct TWViewMetrics {
-  static constexpr int kBackgroundColor = 17;
-  static constexpr int kSVNrOfNotes = 14;
-  static constexpr int kSVBeatWidth = 13;
-  static constexpr int kSVLineHeight = 5;
-  static constexpr int kSVLeftMargin = 11;
-  static constexpr int kSVTopMargin = 10;
-  static constexpr int kSVGapBetweenScores = 20;
-  static constexpr int kPRVNrOfKeys = 9;
-  static constexpr int kPRVBeatWidth = 60;
-  static constexpr int kPRVLeftMargin = 6;
-  static constexpr int kPRVTopMargin = 5;
-  static constexpr int kPRVLineHeight = 10;
-  // Also the track-view width of one grid unit.
-  static constexpr int kBVCellHeight = 60;
-  static constexpr int kBVLeftMargin = 10;
-  static constexpr int kBVTopMargin = 20;
-  static constexpr int kBVGapBetweenCells = 20;
-  static constexpr int kBVGapForHeader = 7;
-  static constexpr int kTVLineHeight = 20;
-  // Seconds.
-  static constexpr int kPVTimeBetweenPhotos = 10;
-  // Host play positions are counted in sixtieths of a beat.
-  static constexpr int kPositionUnitsPerBeat = 60;
-};
 
 // What load found.
 enum class TWPreferencesLoadStatus {
@@ -66,17 +40,14 @@ struct TWPreferencesLoadResult {
   std::string message;
 };
 
-class TWPreferences {
+class TWPreferences : public TWBasesSettings {
  public:
   static constexpr const char* kFileName = "Preferences.dat";
   static constexpr const char* kVersionTag = kCurrentVersionTag;
-  static constexpr int kTempoPresetCount = 7;
+  static constexpr int kTempoPresetCount = ::kTempoPresetCount;
   static constexpr int kPracticeViewCount = 3;
   // Ticks of the two-beat lead-in in front of rendered music.
   static constexpr int kLeadInTicks = 960;
-  // The separator that follows every name of a list text for the host:
-  // U+00A7 ("§"), in the core's UTF-8, so the host receives one character.
-  static constexpr std::string_view kNamesSeparator = "\xC2\xA7";
 
   // Every field at its default.
   TWPreferences();
@@ -107,14 +78,15 @@ class TWPreferences {
   const LMFraction& tempoPreset(int index) const;
   // The highest level 1 to 6 whose preset the tempo reaches, else 0.
   int tempoLevel(const LMFraction& tempo) const;
-  static std::string_view namesSeparator() { return kNamesSeparator; }
   // 960 ticks, or 0 for a MIDI file export without includeMIDIHeader.
   int exportLeadIn(bool midiExport) const { return midiExport && !includeMIDIHeader ? 0 : kLeadInTicks; }
 
   // The file names of the auto-load list ("; "-free tokens between ";"), only
   // those that are plain file names: they are joined to the bases directory,
   // so a name with a separator or ".." could reach outside it and is left out.
-  std::vector<std::string> autoLoadFileNames() const;
+  std::vector<std::string> autoLoadFileNames() const override;
+  std::string basesFolder() const override;
+  const TWTempoPresets& legacyTempoPresets() const override { return tempoPresets; }
 
   // The font of the notation in use (Hindustani or Carnatic).
   const RWCString& indianFont() const;
@@ -140,7 +112,7 @@ class TWPreferences {
   std::array<std::int32_t, kPracticeViewCount> practiceViewWidths{240, 290, 290};  // not stored
   std::int32_t currentPane = 0;                                                     // not stored
   // Beats per minute.
-  std::array<LMFraction, kTempoPresetCount> tempoPresets;
+  TWTempoPresets tempoPresets;
   RWCollectableString exportDirectory;
   // Component file names separated by ";".
   RWCollectableString autoLoadBases;

@@ -1,14 +1,14 @@
-#include "perform/perform_classes.h"
+#include "instruments/instrument_classes.h"
 
-#include "perform/instrument.h"
-#include "perform/instrument_alias.h"
-#include "perform/instrument_part.h"
-#include "perform/instrument_sound.h"
-#include "perform/legacy_sound.h"
-#include "perform/midi_patch.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_alias.h"
+#include "instruments/instrument_part.h"
+#include "instruments/instrument_sound.h"
+#include "instruments/legacy_sound.h"
+#include "instruments/midi_patch.h"
 
 // One row per registered class of instruments and patches; see host/class_registry.h.
-std::span<const ClassRow> performClasses() {
+std::span<const ClassRow> instrumentClasses() {
   static const ClassRow rows[] = {
       classRow<TWInstrument>(),         classRow<TWVNInstrument>(),    classRow<TWRhythmicInstrument>(),
       classRow<TWMelodicInstrument>(),  classRow<TWStringsInstrument>(), classRow<TWWindInstrument>(),

@@ -6,4 +6,4 @@
 
 #include "platform/class_row.h"
 
-std::span<const ClassRow> performClasses();
+std::span<const ClassRow> instrumentClasses();

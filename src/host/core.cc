@@ -1,0 +1,28 @@
+#include "host/core.h"
+
+namespace {
+
+// What compositions read and make their tracks with.
+TWCompositionServices servicesOf(TWPreferences& preferences, TWComponentsMgr& bases, const TWPatchTable& patches,
+                                 TWSwarManager& notes, TWStrokesManager& strokes) {
+  TWCompositionServices services;
+  services.preferences = &preferences;
+  services.bases = &bases;
+  services.patches = &patches;
+  services.notes = &notes;
+  services.strokes = &strokes;
+  return services;
+}
+
+const TWPatchTable& withDefaults(TWPatchTable& patches) {
+  TWPatchTable::addDefaults(patches);
+  return patches;
+}
+
+}  // namespace
+
+TWCore::TWCore()
+    : compositions_(bases_, servicesOf(preferences_, bases_, withDefaults(patches_), notes_, strokes_)) {}
+
+// Members go in reverse order; nothing is saved here (the host's Exit saves).
+TWCore::~TWCore() = default;

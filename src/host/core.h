@@ -1,0 +1,38 @@
+// The running core: every long-lived manager, as members in their order of
+// construction, so that the destructor tears them down in the reverse order
+// (the compositions go before the bases whose items they copied, the bases
+// before the notes and strokes their files refer to, the settings last).
+//
+// The library keeps one instance behind the accessors of host/jni/singletons.h;
+// tests build a fresh one wherever they need the whole stack.
+#pragma once
+
+#include "compose/compositions_mgr.h"
+#include "instruments/midi_patch.h"
+#include "library/components_mgr.h"
+#include "library/swar_manager.h"
+#include "model/strokes_manager.h"
+#include "settings/preferences.h"
+
+class TWCore {
+ public:
+  TWCore();
+  TWCore(const TWCore&) = delete;
+  TWCore& operator=(const TWCore&) = delete;
+  ~TWCore();
+
+  TWPreferences& preferences() { return preferences_; }
+  TWSwarManager& notes() { return notes_; }
+  TWStrokesManager& strokes() { return strokes_; }
+  TWComponentsMgr& bases() { return bases_; }
+  const TWPatchTable& patches() const { return patches_; }
+  TWCompositionsMgr& compositions() { return compositions_; }
+
+ private:
+  TWPreferences preferences_;
+  TWSwarManager notes_;
+  TWStrokesManager strokes_{&notes_};
+  TWComponentsMgr bases_{preferences_, notes_, strokes_};
+  TWPatchTable patches_;
+  TWCompositionsMgr compositions_;
+};
