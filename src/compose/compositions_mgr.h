@@ -84,6 +84,8 @@ class TWCompositionsMgr {
   // When the alias `name` finds a base, that alias becomes the current base;
   // otherwise nothing changes.
   void selectBase(const RWCString& name);
+  // The host's choice of base: drops the undo copy, then selectBase.
+  void chooseBase(const RWCString& name);
   // The base the current alias finds, or null.
   TWInstrument* currentInstrument() const;
   // Its base index, -1 without one.
@@ -120,17 +122,35 @@ class TWCompositionsMgr {
 
   // ---- the library tree
 
+  // The root folders of every library of `base`, library by library.
+  std::string listRootFolders(const TWInstrument* base) const;
+  // The sub-folders of `folder`; without a folder, the root folders of `base`.
+  std::string listSubFolders(const TWInstrument* base, const TWFolder* folder) const;
+  // The items of `folder` and of the folders of the same path in the base's
+  // other libraries (a base merged from several files), library by library;
+  // a folder of no library of the base (a track's copy) lists its own items.
+  std::string listItems(const TWInstrument* base, const TWFolder* folder) const;
   // A new sub-folder "SubFolder<n>" (the first free n) of `parent`; its
   // one-entry folder list, "" when `parent` is null or of no library.
+  // Every change of a tree drops the undo copy.
   std::string addSubFolder(TWFolder* parent);
+  // Renames a folder or an item within its library; false (nothing changed)
+  // for a name the library refuses or a path already taken.
+  bool renameFolder(TWFolder* folder, const RWCString& name);
+  bool renameItem(TWRhythmicItem* item, const RWCString& name);
   // False unless the folder may be deleted; then the current item is
   // cleared, the current folder becomes the parent (none for a root), and
   // the folder is deleted.
   bool deleteFolder(TWFolder* folder);
   // The current folder becomes the item's; "" when it was deleted (the
   // current item is cleared then), "Default" for a default item, otherwise
-  // the paths of the items that use it. "" for a null item.
+  // the paths of the items that use it. "" for a null item. An item of a
+  // composition's track is refused with kTrackItemRefusal (tracks remove
+  // their items themselves). A deletion takes the undo snapshot first, so
+  // the item's file is marked changed.
   std::string deleteItem(TWRhythmicItem* item);
+  static constexpr const char* kTrackItemRefusal =
+      "Cannot delete a track item. Use Remove Item command in Track view";
   // The item cell `index` of the current sequence finally plays; null
   // without a current sequence or past its cells.
   TWRhythmicItem* ancestor(std::size_t index) const;
@@ -212,6 +232,11 @@ class TWCompositionsMgr {
   // The track of the main composition whose own instrument holds the item's
   // library (the item is one of the track's items); null otherwise.
   TWInstrumentTrack* trackOfItem(const TWRhythmicItem* item) const;
+  // Every stroke style of the instrument's main library, each followed by
+  // the separator (none in front, unlike the attribute lists); "" without one.
+  static std::string strokeStyleList(const TWInstrument* instrument);
+  // Whether the item is held by the own instrument of a track of any slot.
+  bool isCompositionItem(const TWRhythmicItem* item) const;
   // Clears what the selection names inside `composition` (the current item
   // and folder when they are in one of its tracks' libraries; the current
   // track for the main composition), before it is destroyed.

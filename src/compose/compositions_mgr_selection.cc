@@ -11,6 +11,7 @@
 #include "library/folder.h"
 #include "library/names_list.h"
 #include "model/rhythmic_sequence.h"
+#include "settings/preferences.h"
 #include "instruments/instrument.h"
 #include "instruments/instrument_alias.h"
 
@@ -20,6 +21,8 @@
 // item of a track makes the base of that track's name current, so that the
 // host edits it with its own instrument's strokes.
 void TWCompositionsMgr::setCurrentItem(TWRhythmicItem* item) {
+  // The undo copy is never an item; selecting it would keep a freed object.
+  if (item != nullptr && item == undoCopy_.get()) return;
   if (item != nullptr) clearUndo();
   currentItem_ = item;
   if (TWInstrumentTrack* track = trackOfItem(item)) selectBase(track->name());
@@ -35,6 +38,11 @@ RWCString TWCompositionsMgr::currentBaseName() const {
 
 void TWCompositionsMgr::selectBase(const RWCString& name) {
   if (bases_.findBase(name) != nullptr) currentBase_ = bases_.findAlias(name);
+}
+
+void TWCompositionsMgr::chooseBase(const RWCString& name) {
+  clearUndo();
+  selectBase(name);
 }
 
 TWInstrument* TWCompositionsMgr::currentInstrument() const {
@@ -111,9 +119,38 @@ bool TWCompositionsMgr::saveCurrentBase() {
 
 // ---------------------------------------------------------------- the library tree
 
+std::string TWCompositionsMgr::listRootFolders(const TWInstrument* base) const {
+  std::string list;
+  if (base == nullptr) return list;
+  for (std::size_t i = 0; i < base->libraryCount(); ++i) list += base->libraryAt(i)->listFolders(nullptr);
+  return list;
+}
+
+std::string TWCompositionsMgr::listSubFolders(const TWInstrument* base, const TWFolder* folder) const {
+  if (folder == nullptr || folder->factory() == nullptr) return listRootFolders(base);
+  return folder->factory()->listFolders(folder);
+}
+
+std::string TWCompositionsMgr::listItems(const TWInstrument* base, const TWFolder* shown) const {
+  std::string list;
+  if (base == nullptr || shown == nullptr || shown->factory() == nullptr) return list;
+  const int mode = services_.preferences != nullptr ? services_.preferences->applicationMode : 0;
+  bool listed = false;
+  for (std::size_t i = 0; i < base->libraryCount(); ++i) {
+    TWFactory* library = base->libraryAt(i);
+    TWFolder* here = library == shown->factory() ? const_cast<TWFolder*>(shown) : library->findFolder(shown->path());
+    if (here == nullptr) continue;
+    list += library->listItems(here, mode);
+    listed = listed || here == shown;
+  }
+  if (!listed) list += shown->factory()->listItems(shown, mode);
+  return list;
+}
+
 std::string TWCompositionsMgr::addSubFolder(TWFolder* parent) {
   TWFactory* library = parent != nullptr ? parent->factory() : nullptr;
   if (library == nullptr) return "";
+  clearUndo();
   TWSubFolder* folder = library->addSubFolder(library->freeSubFolderName(parent), parent);
   if (folder == nullptr) return "";
   std::string entry;
@@ -121,9 +158,25 @@ std::string TWCompositionsMgr::addSubFolder(TWFolder* parent) {
   return entry;
 }
 
+bool TWCompositionsMgr::renameFolder(TWFolder* folder, const RWCString& name) {
+  TWFactory* library = folder != nullptr ? folder->factory() : nullptr;
+  if (library == nullptr) return false;
+  clearUndo();
+  return library->renameFolder(folder, name);
+}
+
+bool TWCompositionsMgr::renameItem(TWRhythmicItem* item, const RWCString& name) {
+  TWFactory* library = item != nullptr ? item->library() : nullptr;
+  if (library == nullptr || item->folder() == nullptr) return false;
+  if (!library->isFreeItemPath(item->folder()->path() + name.str())) return false;
+  clearUndo();
+  return library->renameItem(item, name);
+}
+
 bool TWCompositionsMgr::deleteFolder(TWFolder* folder) {
   TWFactory* library = folder != nullptr ? folder->factory() : nullptr;
   if (library == nullptr || !library->canDeleteFolder(folder)) return false;
+  clearUndo();
   setCurrentItem(nullptr);
   currentFolder_ = folder->parentFolder();
   return library->removeFolder(folder);
@@ -132,7 +185,10 @@ bool TWCompositionsMgr::deleteFolder(TWFolder* folder) {
 std::string TWCompositionsMgr::deleteItem(TWRhythmicItem* item) {
   TWFactory* library = item != nullptr ? item->library() : nullptr;
   if (library == nullptr) return "";
+  if (isCompositionItem(item)) return kTrackItemRefusal;
   currentFolder_ = item->folder();
+  // Only a deletion is snapshotted; a refusal changes nothing.
+  if (library->canDeleteItem(item)) setUndo(item, true, true);
   RWCString refusal = library->deleteItem(item);
   if (refusal.isNull()) setCurrentItem(nullptr);
   return refusal.str();

@@ -9,6 +9,8 @@
 #include "compose/compositions_mgr.h"
 #include "library/factory.h"
 #include "library/folder.h"
+#include "library/names_list.h"
+#include "library/symbol_manager.h"
 #include "model/any_stroke.h"
 #include "model/joined_stroke.h"
 #include "model/melodic_stroke.h"
@@ -214,7 +216,17 @@ void TWCompositionsMgr::setTempoRange(TWRhythmicSequence* sequence, std::int32_t
 
 void TWCompositionsMgr::setSequenceAttribute(TWRhythmicSequence* sequence, TWSequenceAttribute which,
                                              const RWCString& text) {
-  if (sequence == nullptr) return;
+  // The undo copy is no sequence the host may change, and dropping it would
+  // free it under this call.
+  if (sequence == nullptr || sequence == undoCopy_.get()) return;
   clearUndo();
   if (sequence->setAttribute(which, text)) markChanged(sequence);
+}
+
+std::string TWCompositionsMgr::strokeStyleList(const TWInstrument* instrument) {
+  std::string list;
+  if (instrument == nullptr || instrument->library() == nullptr) return list;
+  for (RWCollectable* member : instrument->library()->symbols().strings(symbol_category::kStrokeStyle))
+    list.append(static_cast<const RWCollectableString&>(*member).view()).append(kNamesSeparator);
+  return list;
 }

@@ -40,6 +40,20 @@ TWInstrumentTrack* TWCompositionsMgr::trackOfItem(const TWRhythmicItem* item) co
   return nullptr;
 }
 
+bool TWCompositionsMgr::isCompositionItem(const TWRhythmicItem* item) const {
+  const TWFactory* library = item != nullptr ? item->library() : nullptr;
+  if (library == nullptr || library->owner() == nullptr) return false;
+  for (std::size_t slot = 0; slot < kCompositionSlots; ++slot) {
+    const TWComposition* held = composition(static_cast<std::int64_t>(slot));
+    if (held == nullptr) continue;
+    for (std::size_t i = 0; i < held->trackCount(); ++i) {
+      const TWInstrumentTrack* track = held->track(static_cast<std::int64_t>(i));
+      if (track->ownsInstrument() && track->instrument() == library->owner()) return true;
+    }
+  }
+  return false;
+}
+
 void TWCompositionsMgr::forgetCompositionSelection(const TWComposition& composition) {
   // The undo copy may be a copy of one of its items.
   clearUndo();

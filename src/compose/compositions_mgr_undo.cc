@@ -10,6 +10,7 @@
 #include "library/factory.h"
 #include "model/rhythmic_item.h"
 #include "model/rhythmic_sequence.h"
+#include "platform/handle_registry.h"
 
 void TWCompositionsMgr::markChanged(const TWRhythmicItem* item) {
   TWFactory* library = item != nullptr ? item->library() : nullptr;
@@ -26,6 +27,8 @@ bool TWCompositionsMgr::setUndo(TWRhythmicItem* item, bool cells, bool attribute
     // A snapshot that cannot be taken must not stop the edit that asked for
     // it; the edit is then simply not undoable.
     try {
+      // The copy is never named to the host: it is no item of any library.
+      TWUnnamedScope unnamed;
       undoCopy_.reset(item->clone());
     } catch (...) {
       undoCopy_.reset();

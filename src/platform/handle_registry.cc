@@ -1,15 +1,15 @@
 #include "platform/handle_registry.h"
 
+#include <atomic>
 #include <charconv>
-#include <cstdint>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
 struct LiveObjects {
   std::mutex lock;
-  std::unordered_set<std::uintptr_t> addresses;
+  std::unordered_map<std::uint64_t, TWHostNamed*> bySerial;
 };
 
 // Never destroyed: objects owned by function-local statics (the managers) are
@@ -20,46 +20,60 @@ LiveObjects& liveObjects() {
   return *objects;
 }
 
-std::uintptr_t addressOf(const void* object) { return reinterpret_cast<std::uintptr_t>(object); }
+// Serial 0 is never drawn, so the text "0" names nothing.
+std::atomic<std::uint64_t> lastSerial{0};
 
-void enter(const TWHostNamed* object) {
-  LiveObjects& live = liveObjects();
-  std::lock_guard guard(live.lock);
-  live.addresses.insert(addressOf(object));
-}
+thread_local int unnamedDepth = 0;
 
-// 16 on the 64-bit targets; anything longer cannot be an address.
-constexpr std::size_t kMaxHandleDigits = 2 * sizeof(std::uintptr_t);
+// 16 digits hold every serial.
+constexpr std::size_t kMaxHandleDigits = 16;
 
 }  // namespace
 
-TWHostNamed::TWHostNamed() { enter(this); }
+TWHostNamed::TWHostNamed() : serial_(++lastSerial) { enter(); }
 
-TWHostNamed::TWHostNamed(const TWHostNamed&) { enter(this); }
+TWHostNamed::TWHostNamed(const TWHostNamed&) : serial_(++lastSerial) { enter(); }
+
+void TWHostNamed::enter() {
+  if (unnamedDepth > 0) return;
+  LiveObjects& live = liveObjects();
+  std::lock_guard guard(live.lock);
+  live.bySerial.emplace(serial_, this);
+  registered_ = true;
+}
 
 TWHostNamed::~TWHostNamed() {
+  if (!registered_) return;
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  live.addresses.erase(addressOf(this));
+  live.bySerial.erase(serial_);
 }
 
-bool TWHostNamed::isLive(const void* object) {
+bool TWHostNamed::isLive(const TWHostNamed* object) {
+  if (object == nullptr) return false;
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  return live.addresses.count(addressOf(object)) != 0;
+  // Compared by address only: a candidate that is not live is never read.
+  for (const auto& [serial, named] : live.bySerial)
+    if (named == object) return true;
+  return false;
 }
+
+TWUnnamedScope::TWUnnamedScope() { ++unnamedDepth; }
+
+TWUnnamedScope::~TWUnnamedScope() { --unnamedDepth; }
 
 std::string handleText(const TWHostNamed* object) {
   if (!object) return {};
   char digits[kMaxHandleDigits];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, addressOf(object), 16);
-  (void)error;  // the buffer holds every uintptr_t in hex
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, object->serial(), 16);
+  (void)error;  // the buffer holds every 64-bit serial in hex
   return std::string(digits, end);
 }
 
 void* handle_detail::resolve(std::string_view text, void* (*cast)(TWHostNamed*)) {
   if (text.empty() || text.size() > kMaxHandleDigits) return nullptr;
-  std::uintptr_t address = 0;
+  std::uint64_t serial = 0;
   for (char c : text) {
     unsigned digit;
     if (c >= '0' && c <= '9') {
@@ -69,10 +83,11 @@ void* handle_detail::resolve(std::string_view text, void* (*cast)(TWHostNamed*))
     } else {
       return nullptr;
     }
-    address = address << 4 | digit;
+    serial = serial << 4 | digit;
   }
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  if (live.addresses.count(address) == 0) return nullptr;
-  return cast(reinterpret_cast<TWHostNamed*>(address));
+  auto found = live.bySerial.find(serial);
+  if (found == live.bySerial.end()) return nullptr;
+  return cast(found->second);
 }

@@ -1,35 +1,59 @@
 // Handles: how the host names objects of the core.
 //
-// The host receives an object as handle text (the object's address in
-// lower-case hexadecimal, no prefix, no leading zeros) and hands it back later
-// to name the same object. Text from the host is never trusted as a pointer:
-// every object that may be named derives from TWHostNamed, which keeps its own
-// address in a process-wide registry of live objects, and a handle is resolved
-// only when it parses strictly and names a registered object of the expected
-// type. A stale, forged or malformed handle therefore resolves to null and the
-// operation answers its neutral value instead of dereferencing garbage.
+// Every object the host may name derives from TWHostNamed. At construction it
+// draws a serial number that no other object of the process ever gets (a
+// 64-bit counter that only counts up) and enters itself under that number in
+// a process-wide registry of live objects; at destruction it leaves. The host
+// receives the serial as handle text (lower-case hexadecimal, no prefix, no
+// leading zeros) and hands it back later. A handle therefore names one object
+// for ever: once that object is gone the handle names nothing, even when a
+// new object takes the old one's memory. Text from the host is never formed
+// into a pointer: a handle resolves only when it parses strictly and names a
+// registered object of the expected type, so a stale, forged or malformed
+// handle resolves to null and the operation answers its neutral value.
+//
+// Internal copies (the undo snapshot) are made inside a TWUnnamedScope: the
+// objects built in it get a serial but are never registered, so no handle
+// ever resolves to them, not even the text of their own serial.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class TWHostNamed {
  public:
   TWHostNamed();
-  // A copy is a different object with its own identity, so it registers too.
+  // A copy is a different object with its own identity and serial.
   TWHostNamed(const TWHostNamed&);
-  // Assignment copies contents, not identity: both objects stay registered.
+  // Assignment copies contents, not identity: both objects keep their serials.
   TWHostNamed& operator=(const TWHostNamed&) { return *this; }
   virtual ~TWHostNamed();
 
-  // Whether `object` is currently registered. Takes the address as a number
-  // so that a candidate is never formed into a pointer before it is known to
-  // be live. Thread-safe.
-  static bool isLive(const void* object);
+  std::uint64_t serial() const { return serial_; }
+  // Whether `object` is currently registered (named objects only; an object
+  // of an unnamed scope is not). Thread-safe.
+  static bool isLive(const TWHostNamed* object);
+
+ private:
+  void enter();
+
+  std::uint64_t serial_;
+  bool registered_ = false;
 };
 
-// The handle text naming `object`; empty for null (the boundary turns that
-// into the host's null string).
+// While one lives on a thread, TWHostNamed objects constructed on that thread
+// are not registered, and stay unregistered for their whole life. Scopes nest.
+class TWUnnamedScope {
+ public:
+  TWUnnamedScope();
+  TWUnnamedScope(const TWUnnamedScope&) = delete;
+  TWUnnamedScope& operator=(const TWUnnamedScope&) = delete;
+  ~TWUnnamedScope();
+};
+
+// The handle text naming `object` (its serial in hex); empty for null (the
+// boundary turns that into the host's null string).
 std::string handleText(const TWHostNamed* object);
 
 namespace handle_detail {

@@ -27,8 +27,7 @@ TEST(HandleRegistryTest, HandleTextIsLowerCaseHexWithoutPrefixOrLeadingZeros) {
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.front(), '0');
   EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_EQ(std::stoull(text, nullptr, 16),
-            reinterpret_cast<std::uintptr_t>(static_cast<TWHostNamed*>(&item)));
+  EXPECT_EQ(std::stoull(text, nullptr, 16), item.serial());
 }
 
 TEST(HandleRegistryTest, NoObjectHasEmptyHandleText) { EXPECT_EQ(handleText(nullptr), ""); }
@@ -65,7 +64,7 @@ TEST(HandleRegistryTest, MalformedHandlesResolveToNull) {
       {"overflowing digits", std::string(40, 'f')},
       {"embedded NUL", good + std::string(1, '\0') + "1"},
       {"zero", "0"},
-      {"address off by one", good.substr(0, good.size() - 1) + (good.back() == '1' ? '2' : '1')},
+      {"serial off by one", good.substr(0, good.size() - 1) + (good.back() == '1' ? '2' : '1')},
   };
   for (const auto& c : cases) {
     if (c.text == good) continue;  // upper case equals the original when no letters occur
@@ -81,6 +80,40 @@ TEST(HandleRegistryTest, StaleHandleAfterDeleteResolvesToNull) {
   item.reset();
   EXPECT_EQ(objectForHandle<Item>(text), nullptr);
   EXPECT_EQ(objectForHandle<TWHostNamed>(text), nullptr);
+}
+
+// Memory of a deleted object is soon handed out again; the old handle must
+// not name whatever now lives there.
+TEST(HandleRegistryTest, HandleOfADeletedObjectNeverNamesAnObjectAtTheSameAddress) {
+  auto first = std::make_unique<Item>();
+  const void* address = first.get();
+  const std::string stale = handleText(first.get());
+  first.reset();
+  std::unique_ptr<Item> reused;
+  for (int attempt = 0; attempt < 1000 && !reused; ++attempt) {
+    auto candidate = std::make_unique<Item>();
+    if (candidate.get() == address) reused = std::move(candidate);
+  }
+  // The allocator under a sanitizer may keep the memory in quarantine.
+  if (reused) {
+    EXPECT_NE(handleText(reused.get()), stale);
+  }
+  EXPECT_EQ(objectForHandle<Item>(stale), nullptr);
+}
+
+TEST(HandleRegistryTest, ObjectsOfAnUnnamedScopeAreNeverNamed) {
+  std::unique_ptr<Item> copy;
+  {
+    TWUnnamedScope scope;
+    copy = std::make_unique<Item>();
+    Item nested(*copy);
+    EXPECT_EQ(objectForHandle<Item>(handleText(&nested)), nullptr);
+  }
+  EXPECT_EQ(objectForHandle<Item>(handleText(copy.get())), nullptr);
+  EXPECT_FALSE(TWHostNamed::isLive(copy.get()));
+  // Outside the scope objects are named again, copies of unnamed ones too.
+  Item named(*copy);
+  EXPECT_EQ(objectForHandle<Item>(handleText(&named)), &named);
 }
 
 TEST(HandleRegistryTest, HandleOfAnotherTypeResolvesToNull) {

@@ -7,6 +7,7 @@
 
 #include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
+#include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
 #include "settings/preferences.h"
@@ -53,11 +54,11 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_ImportV2Base(JNIEnv* env, jcl
   return openBase(env, path, TWBaseFormat::legacyLibrary);
 }
 
-// Playback is stopped and the undo copy dropped here once they exist.
+// Playback is stopped here once it exists.
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentBase(JNIEnv* env, jclass, jstring alias) {
   guarded(env, [&] {
     HostString name(env, alias);
-    if (!name.isNull()) compositionsMgr().selectBase(RWCString(name.str()));
+    if (!name.isNull()) compositionsMgr().chooseBase(RWCString(name.str()));
   });
 }
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetCurrentBase(JNIEnv* env, jclass) {
@@ -79,7 +80,7 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_CheckUpdatedBases(JNIEnv* env
 
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_IsRhythmicBase(JNIEnv* env, jclass, jstring instrument) {
   return guarded(env, jboolean{JNI_FALSE}, [&] {
-    TWInstrument* base = objectFromHost<TWInstrument>(env, instrument);
+    TWInstrument* base = instrumentFromHost(env, instrument);
     return toHostBool(base != nullptr && base->isRhythmic());
   });
 }
@@ -127,7 +128,7 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_GetCurrentInstrumentIndex(JNIEnv*
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetAllAvailableStrokes(JNIEnv* env, jclass, jstring instrument) {
   return guardedText(env, [&] {
-    TWInstrument* base = objectFromHost<TWInstrument>(env, instrument);
+    TWInstrument* base = instrumentFromHost(env, instrument);
     if (base == nullptr) return ToHostString(env, "");
     RWCString separator{std::string(kNamesSeparator)};
     return ToHostString(env, base->availableSounds(swarManager(), separator).view());

@@ -17,6 +17,7 @@
 
 #include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
+#include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
 #include "library/factory.h"
@@ -34,24 +35,9 @@
 
 namespace {
 
-// A cell index as the host hands it: its bits read unsigned.
-std::size_t cellIndex(jint index) { return static_cast<std::uint32_t>(index); }
 
 std::span<const unsigned> cells(const HostIntArray& array) { return array.values(); }
 
-TWRhythmicItem* itemFromHost(JNIEnv* env, jstring handle) {
-  TWRhythmicItem* item = objectFromHost<TWRhythmicItem>(env, handle);
-  return item != nullptr && item->library() != nullptr ? item : nullptr;
-}
-
-TWRhythmicSequence* sequenceFromHost(JNIEnv* env, jstring handle) {
-  return dynamic_cast<TWRhythmicSequence*>(itemFromHost(env, handle));
-}
-
-TWFolder* folderFromHost(JNIEnv* env, jstring handle) {
-  TWFolder* folder = objectFromHost<TWFolder>(env, handle);
-  return folder != nullptr && folder->factory() != nullptr ? folder : nullptr;
-}
 
 // The handle of an object, or "0" for none.
 jstring handleOrZero(JNIEnv* env, const TWHostNamed* object) {
@@ -71,7 +57,7 @@ jint sequenceValue(JNIEnv* env, jstring handle, F&& read) {
 template <class F>
 jint strokeValue(JNIEnv* env, jstring handle, F&& read) {
   return guarded(env, jint{0}, [&] {
-    TWAnyStroke* stroke = objectFromHost<TWAnyStroke>(env, handle);
+    TWAnyStroke* stroke = strokeFromHost(env, handle);
     return stroke != nullptr ? jint{read(*stroke)} : jint{0};
   });
 }
@@ -79,7 +65,7 @@ jint strokeValue(JNIEnv* env, jstring handle, F&& read) {
 template <class F>
 jstring strokeText(JNIEnv* env, jstring handle, F&& read) {
   return guardedText(env, [&] {
-    TWAnyStroke* stroke = objectFromHost<TWAnyStroke>(env, handle);
+    TWAnyStroke* stroke = strokeFromHost(env, handle);
     return ToHostString(env, stroke != nullptr ? RWCString(read(*stroke)).view() : std::string_view());
   });
 }
@@ -94,13 +80,13 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_UpdateCells__IILjava_lang_Str
                                                                                      jint last, jstring text) {
   return guarded(env, jboolean{JNI_FALSE}, [&] {
     HostString typed(env, text);
-    return toHostBool(compositionsMgr().updateCells(cellIndex(first), cellIndex(last), RWCString(typed.str())));
+    return toHostBool(compositionsMgr().updateCells(cellIndexFromHost(first), cellIndexFromHost(last), RWCString(typed.str())));
   });
 }
 
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_InsertCells(JNIEnv* env, jclass, jint index, jint count) {
   return guarded(env, jboolean{JNI_FALSE},
-                 [&] { return toHostBool(compositionsMgr().insertCells(cellIndex(index), count)); });
+                 [&] { return toHostBool(compositionsMgr().insertCells(cellIndexFromHost(index), count)); });
 }
 
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_DeleteCells___3I(JNIEnv* env, jclass, jintArray indexes) {
@@ -112,7 +98,7 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_DeleteCells___3I(JNIEnv* env,
 
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_MergeCells(JNIEnv* env, jclass, jint first, jint last) {
   return guarded(env, jboolean{JNI_FALSE},
-                 [&] { return toHostBool(compositionsMgr().mergeCells(cellIndex(first), cellIndex(last))); });
+                 [&] { return toHostBool(compositionsMgr().mergeCells(cellIndexFromHost(first), cellIndexFromHost(last))); });
 }
 
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_SplitCells(JNIEnv* env, jclass, jintArray indexes, jint n) {
@@ -125,13 +111,13 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_SplitCells(JNIEnv* env, jclas
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_CellWidth(JNIEnv* env, jclass, jint first, jint last,
                                                              jint numerator, jint denominator) {
   return guarded(env, jboolean{JNI_FALSE}, [&] {
-    return toHostBool(compositionsMgr().setCellWidth(cellIndex(first), cellIndex(last), numerator, denominator));
+    return toHostBool(compositionsMgr().setCellWidth(cellIndexFromHost(first), cellIndexFromHost(last), numerator, denominator));
   });
 }
 
 JNIEXPORT jintArray JNICALL Java_PerformanceManager_GetCellWidth(JNIEnv* env, jclass, jint first, jint last) {
   return guardedFraction(env, [&] {
-    std::optional<LMFraction> width = compositionsMgr().cellWidth(cellIndex(first), cellIndex(last));
+    std::optional<LMFraction> width = compositionsMgr().cellWidth(cellIndexFromHost(first), cellIndexFromHost(last));
     return width ? toHostFractionPair(env, width->numerator(), width->denominator()) : toHostFractionPair(env, 0, 0);
   });
 }
@@ -142,7 +128,7 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_AppendRows(JNIEnv* env, jclas
 
 JNIEXPORT jintArray JNICALL Java_PerformanceManager_GetBoundCells(JNIEnv* env, jclass, jint index) {
   return guardedIntArray(env, [&] {
-    std::vector<unsigned> group = compositionsMgr().boundCells(cellIndex(index));
+    std::vector<unsigned> group = compositionsMgr().boundCells(cellIndexFromHost(index));
     return toHostIntArray(env, std::span<const unsigned>(group));
   });
 }
@@ -172,19 +158,19 @@ JNIEXPORT void JNICALL Java_PerformanceManager_PropagateItem(JNIEnv* env, jclass
 }
 
 JNIEXPORT void JNICALL Java_PerformanceManager_RemoveUselessSpecifics(JNIEnv* env, jclass, jint index) {
-  guarded(env, [&] { compositionsMgr().removeUselessSpecifics(cellIndex(index)); });
+  guarded(env, [&] { compositionsMgr().removeUselessSpecifics(cellIndexFromHost(index)); });
 }
 
 // ---------------------------------------------------------------- texts of a cell
 
 #define VELA_CELL_TEXT_EXPORTS(Name, getter, setter)                                                        \
   JNIEXPORT jstring JNICALL Java_PerformanceManager_Get##Name(JNIEnv* env, jclass, jint index) {            \
-    return guardedText(env, [&] { return ToHostString(env, compositionsMgr().getter(cellIndex(index)).view()); }); \
+    return guardedText(env, [&] { return ToHostString(env, compositionsMgr().getter(cellIndexFromHost(index)).view()); }); \
   }                                                                                                         \
   JNIEXPORT void JNICALL Java_PerformanceManager_Set##Name(JNIEnv* env, jclass, jint index, jstring text) { \
     guarded(env, [&] {                                                                                      \
       HostString value(env, text);                                                                          \
-      compositionsMgr().setter(cellIndex(index), RWCString(value.str()));                                   \
+      compositionsMgr().setter(cellIndexFromHost(index), RWCString(value.str()));                                   \
     });                                                                                                     \
   }
 
@@ -198,7 +184,7 @@ VELA_CELL_TEXT_EXPORTS(CellComments, cellComments, setCellComments)
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetMultiStroke__I(JNIEnv* env, jclass, jint index) {
   return guarded(env, jstring{nullptr},
-                 [&] { return handleOrZero(env, compositionsMgr().cellStrokes(cellIndex(index))); });
+                 [&] { return handleOrZero(env, compositionsMgr().cellStrokes(cellIndexFromHost(index))); });
 }
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetMultiStroke__Ljava_lang_String_2(JNIEnv* env, jclass,
@@ -208,18 +194,18 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetMultiStroke__Ljava_lang_Str
 }
 
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCellStrokesEmphasis(JNIEnv* env, jclass, jint index, jint value) {
-  guarded(env, [&] { compositionsMgr().setCellStrokesEmphasis(cellIndex(index), value); });
+  guarded(env, [&] { compositionsMgr().setCellStrokesEmphasis(cellIndexFromHost(index), value); });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCellStrokesPitch(JNIEnv* env, jclass, jint index, jint value) {
-  guarded(env, [&] { compositionsMgr().setCellStrokesPitch(cellIndex(index), value); });
+  guarded(env, [&] { compositionsMgr().setCellStrokesPitch(cellIndexFromHost(index), value); });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCellStrokesOctave(JNIEnv* env, jclass, jint index, jint value) {
-  guarded(env, [&] { compositionsMgr().setCellStrokesOctave(cellIndex(index), value); });
+  guarded(env, [&] { compositionsMgr().setCellStrokesOctave(cellIndexFromHost(index), value); });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCellStrokesStyle(JNIEnv* env, jclass, jint index, jstring style) {
   guarded(env, [&] {
     HostString value(env, style);
-    compositionsMgr().setCellStrokesStyle(cellIndex(index), RWCString(value.str()));
+    compositionsMgr().setCellStrokesStyle(cellIndexFromHost(index), RWCString(value.str()));
   });
 }
 
@@ -227,7 +213,7 @@ JNIEXPORT void JNICALL Java_PerformanceManager_SetCellStrokesStyle(JNIEnv* env, 
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetSingleStrokes(JNIEnv* env, jclass, jstring strokes) {
   return guardedText(env, [&] {
-    TWMultiStroke* set = objectFromHost<TWMultiStroke>(env, strokes);
+    TWMultiStroke* set = strokesFromHost(env, strokes);
     return ToHostString(env, set != nullptr ? set->list(std::string(kNamesSeparator)) : std::string());
   });
 }
@@ -252,7 +238,7 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_AddSingleStroke(JNIEnv* env, j
                                                                   jint emphasis, jint pitch, jint octave,
                                                                   jstring style) {
   return guarded(env, jstring{nullptr}, [&] {
-    TWMultiStroke* set = objectFromHost<TWMultiStroke>(env, strokes);
+    TWMultiStroke* set = strokesFromHost(env, strokes);
     HostString soundText(env, sound);
     HostString styleText(env, style);
     TWAnyStroke* added = compositionsMgr().addSingleStroke(set, swarManager(), RWCString(soundText.str()), emphasis,
@@ -264,27 +250,18 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_AddSingleStroke(JNIEnv* env, j
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_RemoveSingleStroke(JNIEnv* env, jclass, jstring strokes,
                                                                      jstring stroke) {
   return guarded(env, jboolean{JNI_FALSE}, [&] {
-    return toHostBool(compositionsMgr().removeSingleStroke(objectFromHost<TWMultiStroke>(env, strokes),
-                                                           objectFromHost<TWAnyStroke>(env, stroke)));
+    return toHostBool(compositionsMgr().removeSingleStroke(strokesFromHost(env, strokes),
+                                                           strokeFromHost(env, stroke)));
   });
 }
 
 JNIEXPORT void JNICALL Java_PerformanceManager_RemoveAllSingleStrokes(JNIEnv* env, jclass, jstring strokes) {
-  guarded(env, [&] { compositionsMgr().removeAllSingleStrokes(objectFromHost<TWMultiStroke>(env, strokes)); });
+  guarded(env, [&] { compositionsMgr().removeAllSingleStrokes(strokesFromHost(env, strokes)); });
 }
 
-// Every stroke style of the instrument's main library, each followed by the
-// separator (none in front, unlike the attribute lists).
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetAllStrokeStyles(JNIEnv* env, jclass, jstring instrument) {
-  return guardedText(env, [&] {
-    TWInstrument* base = objectFromHost<TWInstrument>(env, instrument);
-    std::string list;
-    if (base != nullptr && base->library() != nullptr) {
-      for (RWCollectable* member : base->library()->symbols().strings(symbol_category::kStrokeStyle))
-        list.append(static_cast<const RWCollectableString&>(*member).view()).append(kNamesSeparator);
-    }
-    return ToHostString(env, list);
-  });
+  return guardedText(
+      env, [&] { return ToHostString(env, TWCompositionsMgr::strokeStyleList(instrumentFromHost(env, instrument))); });
 }
 
 // ---------------------------------------------------------------- new items
@@ -298,7 +275,7 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_AddStroke(JNIEnv* env, jclass,
     HostString vernacularText(env, vernacularAlias);
     HostString commentsText(env, comments);
     TWMultiStroke* strokes = compositionsMgr().addStroke(
-        objectFromHost<TWInstrument>(env, instrument), folderFromHost(env, folder), RWCString(nameText.str()),
+        instrumentFromHost(env, instrument), folderFromHost(env, folder), RWCString(nameText.str()),
         RWCString(aliasText.str()), RWCString(vernacularText.str()), RWCString(commentsText.str()),
         strokesManager().silence());
     return handleOrZero(env, strokes);

@@ -10,13 +10,12 @@
 
 #include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
+#include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
 
 namespace {
 
-// The slot a host integer names, or -1 for one outside 0 to 3.
-std::int64_t slotFromHost(jint slot) { return TWCompositionsMgr::practiceSlot(slot); }
 
 jboolean loadComposition(JNIEnv* env, jstring path, jint slot) {
   return guarded(env, jboolean{JNI_FALSE}, [&] {

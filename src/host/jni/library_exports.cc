@@ -10,6 +10,7 @@
 
 #include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
+#include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
 #include "settings/preferences.h"
@@ -25,27 +26,6 @@
 
 namespace {
 
-TWInstrument* baseFromHost(JNIEnv* env, jstring base) {
-  HostString name(env, base);
-  return name.isNull() ? nullptr : componentsMgr().findBase(RWCString(name.str()));
-}
-
-TWFolder* folderFromHost(JNIEnv* env, jstring handle) {
-  TWFolder* folder = objectFromHost<TWFolder>(env, handle);
-  return folder != nullptr && folder->factory() != nullptr ? folder : nullptr;
-}
-
-TWRhythmicItem* itemFromHost(JNIEnv* env, jstring handle) {
-  TWRhythmicItem* item = objectFromHost<TWRhythmicItem>(env, handle);
-  return item != nullptr && item->library() != nullptr ? item : nullptr;
-}
-
-// The roots of every library of the base, library by library.
-std::string rootList(const TWInstrument& base) {
-  std::string list;
-  for (std::size_t i = 0; i < base.libraryCount(); ++i) list += base.libraryAt(i)->listFolders(nullptr);
-  return list;
-}
 
 // A text result about an item; "" for a handle naming none.
 template <class F>
@@ -78,7 +58,6 @@ jint sequenceValue(JNIEnv* env, jstring handle, F&& read) {
   });
 }
 
-std::size_t cellIndex(jint cell) { return cell < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(cell); }
 
 }  // namespace
 
@@ -87,20 +66,14 @@ extern "C" {
 // ---------------------------------------------------------------- lists
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetRootFolders(JNIEnv* env, jclass, jstring base) {
-  return guardedText(env, [&] {
-    TWInstrument* instrument = baseFromHost(env, base);
-    return ToHostString(env, instrument != nullptr ? rootList(*instrument) : std::string());
-  });
+  return guardedText(
+      env, [&] { return ToHostString(env, compositionsMgr().listRootFolders(baseNamedByHost(env, base))); });
 }
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetSubFolders(JNIEnv* env, jclass, jstring base, jstring folder) {
   return guardedText(env, [&] {
-    if (objectFromHost<TWFolder>(env, folder) == nullptr) {
-      TWInstrument* instrument = baseFromHost(env, base);
-      return ToHostString(env, instrument != nullptr ? rootList(*instrument) : std::string());
-    }
-    TWFolder* parent = folderFromHost(env, folder);
-    return ToHostString(env, parent != nullptr ? parent->factory()->listFolders(parent) : std::string());
+    return ToHostString(env,
+                        compositionsMgr().listSubFolders(baseNamedByHost(env, base), folderFromHost(env, folder)));
   });
 }
 
@@ -109,23 +82,7 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetSubFolders(JNIEnv* env, jcl
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetItems__Ljava_lang_String_2Ljava_lang_String_2(
     JNIEnv* env, jclass, jstring base, jstring folder) {
   return guardedText(env, [&] {
-    TWInstrument* instrument = baseFromHost(env, base);
-    TWFolder* shown = folderFromHost(env, folder);
-    std::string list;
-    if (instrument != nullptr && shown != nullptr) {
-      const int mode = preferences().applicationMode;
-      bool listed = false;
-      for (std::size_t i = 0; i < instrument->libraryCount(); ++i) {
-        TWFactory* library = instrument->libraryAt(i);
-        TWFolder* here = library == shown->factory() ? shown : library->findFolder(shown->path());
-        if (here == nullptr) continue;
-        list += library->listItems(here, mode);
-        listed = listed || here == shown;
-      }
-      // A folder of another base (a track's copy) still lists its own items.
-      if (!listed) list += shown->factory()->listItems(shown, mode);
-    }
-    return ToHostString(env, list);
+    return ToHostString(env, compositionsMgr().listItems(baseNamedByHost(env, base), folderFromHost(env, folder)));
   });
 }
 
@@ -149,7 +106,7 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_RenameFolder(JNIEnv* env, jcl
     TWFolder* renamed = folderFromHost(env, folder);
     HostString text(env, name);
     if (renamed == nullptr || text.isNull()) return jboolean{JNI_FALSE};
-    return toHostBool(renamed->factory()->renameFolder(renamed, RWCString(text.str())));
+    return toHostBool(compositionsMgr().renameFolder(renamed, RWCString(text.str())));
   });
 }
 
@@ -164,10 +121,8 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_RenameItem(JNIEnv* env, jclas
   return guarded(env, jboolean{JNI_FALSE}, [&] {
     TWRhythmicItem* renamed = itemFromHost(env, item);
     HostString text(env, name);
-    if (renamed == nullptr || text.isNull() || renamed->folder() == nullptr) return jboolean{JNI_FALSE};
-    TWFactory* library = renamed->library();
-    if (!library->isFreeItemPath(renamed->folder()->path() + text.str())) return jboolean{JNI_FALSE};
-    return toHostBool(library->renameItem(renamed, RWCString(text.str())));
+    if (renamed == nullptr || text.isNull()) return jboolean{JNI_FALSE};
+    return toHostBool(compositionsMgr().renameItem(renamed, RWCString(text.str())));
   });
 }
 
@@ -224,16 +179,18 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_GetNrOfBeats(JNIEnv* env, jclass,
 }
 
 JNIEXPORT jint JNICALL Java_PerformanceManager_GetSam(JNIEnv* env, jclass, jstring item) {
-  return sequenceValue(env, item, [](TWRhythmicSequence& found) {
-    auto* cycle = dynamic_cast<TWRhythmicCycle*>(&found);
-    // Only a cycle has a sam; any other sequence starts on beat 1.
-    return cycle != nullptr ? cycle->sam().integerPart() : 1;
+  return guarded(env, jint{0}, [&] {
+    TWRhythmicItem* found = itemFromHost(env, item);
+    if (found == nullptr) return jint{0};
+    // Only a cycle has a sam; any other item starts on beat 1.
+    auto* cycle = dynamic_cast<TWRhythmicCycle*>(found);
+    return cycle != nullptr ? jint{cycle->sam().integerPart()} : jint{1};
   });
 }
 
 // ---------------------------------------------------------------- selection
 
-// Playback is stopped and the undo copy dropped here once they exist.
+// Playback is stopped here once it exists.
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentItem(JNIEnv* env, jclass, jstring, jstring item) {
   guarded(env, [&] {
     TWCompositionsMgr& compositions = compositionsMgr();
@@ -255,15 +212,15 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetSelectedItemPath(JNIEnv* en
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetAncestor(JNIEnv* env, jclass, jint cell) {
   return guarded(env, jstring{nullptr}, [&] {
-    TWRhythmicItem* item = compositionsMgr().ancestor(cellIndex(cell));
+    TWRhythmicItem* item = compositionsMgr().ancestor(cellIndexFromHost(cell));
     return item != nullptr ? toHostHandle(env, item) : ToHostString(env, "0");
   });
 }
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetAncestorPath(JNIEnv* env, jclass, jint cell) {
-  return guardedText(env, [&] { return ToHostString(env, compositionsMgr().ancestorPath(cellIndex(cell)).view()); });
+  return guardedText(env, [&] { return ToHostString(env, compositionsMgr().ancestorPath(cellIndexFromHost(cell)).view()); });
 }
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetAncestorFullPath(JNIEnv* env, jclass, jint cell) {
-  return guardedText(env, [&] { return ToHostString(env, compositionsMgr().ancestorPath(cellIndex(cell)).view()); });
+  return guardedText(env, [&] { return ToHostString(env, compositionsMgr().ancestorPath(cellIndexFromHost(cell)).view()); });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 
 #include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
+#include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
 #include "library/factory.h"
@@ -20,7 +21,7 @@ namespace {
 // handle that names no live instrument or an instrument without a library.
 jstring listAttribute(JNIEnv* env, jstring instrumentHandle, TWSequenceAttribute which) {
   return guardedText(env, [&] {
-    TWInstrument* instrument = objectFromHost<TWInstrument>(env, instrumentHandle);
+    TWInstrument* instrument = instrumentFromHost(env, instrumentHandle);
     if (instrument == nullptr || instrument->library() == nullptr) return ToHostString(env, "");
     std::string list = instrument->library()->symbols().listCategory(static_cast<int>(which), kNamesSeparator);
     return ToHostString(env, list);
@@ -29,7 +30,7 @@ jstring listAttribute(JNIEnv* env, jstring instrumentHandle, TWSequenceAttribute
 
 jstring sequenceAttribute(JNIEnv* env, jstring sequenceHandle, TWSequenceAttribute which) {
   return guardedText(env, [&] {
-    TWRhythmicSequence* sequence = objectFromHost<TWRhythmicSequence>(env, sequenceHandle);
+    TWRhythmicSequence* sequence = sequenceFromHost(env, sequenceHandle);
     if (sequence == nullptr) return ToHostString(env, "");
     return ToHostString(env, sequence->attribute(which).view());
   });
@@ -38,7 +39,7 @@ jstring sequenceAttribute(JNIEnv* env, jstring sequenceHandle, TWSequenceAttribu
 // Through the compositions manager, which drops the undo copy first.
 void setSequenceAttribute(JNIEnv* env, jstring sequenceHandle, jstring text, TWSequenceAttribute which) {
   guarded(env, [&] {
-    TWRhythmicSequence* sequence = objectFromHost<TWRhythmicSequence>(env, sequenceHandle);
+    TWRhythmicSequence* sequence = sequenceFromHost(env, sequenceHandle);
     if (sequence == nullptr) return;
     HostString value(env, text);
     compositionsMgr().setSequenceAttribute(sequence, which, RWCString(value.str()));
