@@ -208,19 +208,10 @@ void TWInstrumentTrack::restoreGuts(RWvistream& in) {
 
   // Both are objects of the instrument's library, read with it; anything
   // else would be owned by nobody, or by another track that may go first.
-  bool created = false;
-  TWFolder* folder = in.restoreTyped<TWFolder>(created);
-  if (created) {
-    delete folder;
-    throw RWCorruptStreamError("a track's arrangement folder outside its library");
-  }
+  TWFolder* folder = in.restoreReference<TWFolder>("a track's arrangement folder outside its library");
   if (folder != nullptr && !holdsLibrary(folder->factory()))
     throw RWCorruptStreamError("a track's arrangement folder outside its library");
-  TWRhythmicSequence* sequence = in.restoreTyped<TWRhythmicSequence>(created);
-  if (created) {
-    delete sequence;
-    throw RWCorruptStreamError("a track's arrangement outside its library");
-  }
+  TWRhythmicSequence* sequence = in.restoreReference<TWRhythmicSequence>("a track's arrangement outside its library");
   if (sequence != nullptr && !(holdsLibrary(sequence->library()) && sequence->library()->ownsItem(sequence)))
     throw RWCorruptStreamError("a track's arrangement outside its library");
   arrangementFolder_ = folder;

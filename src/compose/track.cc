@@ -43,15 +43,8 @@ void TWTrack::restoreGuts(RWvistream& in) {
   in >> flag;
   flagC_ = flag != 0;
   in >> sa_;
-  // The composition being read, met again; a new object here would belong
-  // to nobody.
-  bool created = false;
-  TWComposition* composition = in.restoreTyped<TWComposition>(created);
-  if (created) {
-    delete composition;
-    throw RWCorruptStreamError("a track refers to a composition of its own");
-  }
-  composition_ = composition;
+  // The composition being read, met again.
+  composition_ = in.restoreReference<TWComposition>("a track refers to a composition of its own");
   in >> volume_;
   volume_ = std::clamp(volume_, 0, 100);
   if (in.readsAtLeast("VN304")) {

@@ -92,13 +92,8 @@ void TWInstrumentPart::restoreGuts(RWvistream& in) {
   std::int32_t enabled;
   in >> enabled;
   enabled_ = enabled != 0;
-  bool created = false;
-  instrument_ = in.restoreTyped<TWInstrument>(created);
-  if (created) {
-    // Parts are only written inside their instrument (see the sound's part).
-    delete instrument_;
-    instrument_ = nullptr;
-    throw RWCorruptStreamError("a part's instrument is not the instrument that holds it");
-  }
+  // Parts are only written inside their instrument (see the sound's part).
+  instrument_ = nullptr;
+  instrument_ = in.restoreReference<TWInstrument>("a part's instrument is not the instrument that holds it");
   if (in.readsAtLeast("VN306")) in >> alternateChannel_ >> extras_.d >> extras_.f >> extras_.e;
 }

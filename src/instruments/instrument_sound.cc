@@ -77,14 +77,9 @@ void TWInstrumentSound::restoreGuts(RWvistream& in) {
   name_.recursiveRestoreFrom(in);
   fromNote_ = TWSwarManager::restoreNote(in);
   toNote_ = TWSwarManager::restoreNote(in);
-  bool created = false;
-  part_ = in.restoreTyped<TWInstrumentPart>(created);
-  if (created) {
-    // A sound is only ever written inside its part, so its part is always a
-    // reference back; a part new here would belong to nobody.
-    delete part_;
-    part_ = nullptr;
-    throw RWCorruptStreamError("a sound's part is not the part that holds it");
-  }
+  // A sound is only ever written inside its part, so its part is always a
+  // reference back.
+  part_ = nullptr;
+  part_ = in.restoreReference<TWInstrumentPart>("a sound's part is not the part that holds it");
   in >> key_;
 }

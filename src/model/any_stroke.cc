@@ -111,15 +111,10 @@ void TWAnyStroke::saveGuts(RWvostream& out) const {
 
 void TWAnyStroke::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
+  // Sounds are written with their instrument, before any stroke of them.
+  sound_ = nullptr;
+  sound_ = in.restoreReference<TWInstrumentSound>("a stroke's sound belongs to no instrument of the stream");
   bool created = false;
-  sound_ = in.restoreTyped<TWInstrumentSound>(created);
-  if (created) {
-    // Sounds are written with their instrument, before any stroke of them; a
-    // sound new here belongs to no part.
-    delete sound_;
-    sound_ = nullptr;
-    throw RWCorruptStreamError("a stroke's sound belongs to no instrument of the stream");
-  }
   in >> pitch_;
   RWCollectableString* readStyle = in.restoreTyped<RWCollectableString>(created);
   // From here on the string read is held, so a failure below cannot leak it.

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/rw_collectable.h"
 #include "platform/rw_cstring.h"
@@ -55,6 +56,14 @@ class LMFraction : public RWCollectable {
 
   // n/1.
   LMFraction& operator=(std::int32_t whole);
+
+  // No floating point: a double would be truncated silently (0.75 -> 0).
+  template <class Real>
+    requires std::is_floating_point_v<Real>
+  LMFraction(Real) = delete;
+  template <class Real>
+    requires std::is_floating_point_v<Real>
+  LMFraction& operator=(Real) = delete;
 
   std::int32_t numerator() const { return numerator_; }
   std::uint32_t denominator() const { return denominator_; }

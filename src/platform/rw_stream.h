@@ -176,6 +176,12 @@ class RWvistream {
   // writers must therefore write an owned object first through its owner.
   template <class T>
   std::unique_ptr<T> restoreOwned();
+  // The counterpart for a reference to an object its owner wrote earlier in
+  // the stream (a part's instrument, a sound's part): null or a back
+  // reference to a T. A new object here would belong to nobody; it is
+  // destroyed and RWCorruptStreamError(`whatIfNew`) thrown.
+  template <class T>
+  T* restoreReference(const char* whatIfNew);
   // Records that a manager took over `object` while it was being read (a
   // legacy stroke entering the strokes manager, say). From then on the
   // object counts as not created by this read, so no reader that fails
@@ -291,6 +297,18 @@ std::unique_ptr<T> RWvistream::restoreOwned() {
     throw RWCorruptStreamError("an owned object is referred to a second time");
   }
   return std::unique_ptr<T>(object);
+}
+
+template <class T>
+T* RWvistream::restoreReference(const char* whatIfNew) {
+  bool created = false;
+  T* object = restoreTyped<T>(created);
+  if (created) {
+    failed_ = true;
+    destroyCreated(object);
+    throw RWCorruptStreamError(whatIfNew);
+  }
+  return object;
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object);

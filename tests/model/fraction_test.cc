@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -29,6 +31,12 @@ void expectParts(const LMFraction& f, Parts want, const std::string& context) {
 }
 
 LMFraction F(std::int32_t n, std::uint32_t d = 1) { return LMFraction(n, d); }
+
+// A double would be truncated without a word (0.75 -> 0): it must not compile.
+static_assert(!std::is_constructible_v<LMFraction, double>);
+static_assert(!std::is_constructible_v<LMFraction, float>);
+static_assert(!std::is_assignable_v<LMFraction&, double>);
+static_assert(std::is_constructible_v<LMFraction, std::int32_t>);
 
 TEST(LMFractionTest, ConstructionFromPartsIsCanonical) {
   const struct {
