@@ -131,8 +131,7 @@ TWRhythmicSequence* TWInstrumentTrack::setUpArrangement() {
   if (instrument_ == nullptr) return nullptr;
   TWFactory* library = instrument_->library();
   if (library == nullptr) {
-    library = new TWFactory(instrument_);
-    instrument_->setLibrary(library);  // owned by the instrument from here
+    library = instrument_->setLibrary(std::make_unique<TWFactory>(instrument_));
     library->container().setLegacyLayout(false);
     TWRootFolder* root = library->addRootFolder("All");
     if (root == nullptr) return nullptr;

@@ -61,31 +61,38 @@ TWFactory* TWInstrument::libraryAt(std::size_t index) const {
   return index < libraries_.size() ? libraries_[index].get() : nullptr;
 }
 
-void TWInstrument::setLibrary(TWFactory* library) {
-  if (library == nullptr) return;
-  library->setOwner(this);
-  library->container().setName(name_);
-  addLibrary(library);
-  library_ = library;
+TWFactory* TWInstrument::setLibrary(std::unique_ptr<TWFactory> library) {
+  TWFactory* added = addLibrary(std::move(library));
+  if (added != nullptr) makeMainLibrary(added);
+  return added;
 }
 
-void TWInstrument::addLibrary(TWFactory* library) {
-  if (library == nullptr) return;
-  for (const auto& held : libraries_)
-    if (held.get() == library) return;
-  libraries_.emplace_back(library);
-  library->setOwner(this);
-}
-
-bool TWInstrument::releaseLibrary(TWFactory* library) {
-  for (auto it = libraries_.begin(); it != libraries_.end(); ++it) {
-    if (it->get() != library) continue;
-    it->release();
-    libraries_.erase(it);
-    if (library_ == library) library_ = nullptr;
+bool TWInstrument::makeMainLibrary(TWFactory* library) {
+  for (const auto& held : libraries_) {
+    if (held.get() != library) continue;
+    library->container().setName(name_);
+    library_ = library;
     return true;
   }
   return false;
+}
+
+TWFactory* TWInstrument::addLibrary(std::unique_ptr<TWFactory> library) {
+  if (library == nullptr) return nullptr;
+  library->setOwner(this);
+  libraries_.push_back(std::move(library));
+  return libraries_.back().get();
+}
+
+std::unique_ptr<TWFactory> TWInstrument::releaseLibrary(TWFactory* library) {
+  for (auto it = libraries_.begin(); it != libraries_.end(); ++it) {
+    if (it->get() != library) continue;
+    std::unique_ptr<TWFactory> released = std::move(*it);
+    libraries_.erase(it);
+    if (library_ == library) library_ = nullptr;
+    return released;
+  }
+  return nullptr;
 }
 
 TWInstrument* TWInstrument::clone() const { return nullptr; }
@@ -169,9 +176,7 @@ void TWInstrument::restoreGuts(RWvistream& in) {
     auto library = std::make_unique<TWFactory>(this);
     library->setVersion(in.version());
     library->readContainer(in);
-    TWFactory* adopted = library.release();
-    addLibrary(adopted);
-    library_ = adopted;
+    library_ = addLibrary(std::move(library));
   }
   folk_ = isFolkName(name_);
 }

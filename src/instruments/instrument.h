@@ -50,10 +50,12 @@ class TWInstrument : public RWCollectable, public TWHostNamed {
   ~TWInstrument() override;
 
   // ---- Slots 12 to 16.
-  // Makes `library` (owned from now on) the main library: its owner becomes
+  // Makes `library` the main library, owned from now on: its owner becomes
   // this instrument, its container takes the instrument's name, and it is
-  // appended to the libraries. A library already held is not added twice.
-  virtual void setLibrary(TWFactory* library);
+  // appended to the libraries. Returns it (null for null).
+  TWFactory* setLibrary(std::unique_ptr<TWFactory> library);
+  // Makes a library already held the main one; false when it is not held.
+  bool makeMainLibrary(TWFactory* library);
   // A new instrument of the same class, copied (caller owns); null for the
   // classes that are only bases of others.
   virtual TWInstrument* clone() const;
@@ -75,10 +77,10 @@ class TWInstrument : public RWCollectable, public TWHostNamed {
   // Null outside 0 to libraryCount() - 1.
   TWFactory* libraryAt(std::size_t index) const;
   // Appends a further library (owned) without making it the main one.
-  void addLibrary(TWFactory* library);
-  // Takes `library` out of the libraries without destroying it (the caller
-  // owns it again); clears the main library when it was that one.
-  bool releaseLibrary(TWFactory* library);
+  TWFactory* addLibrary(std::unique_ptr<TWFactory> library);
+  // Takes `library` out of the libraries and hands it to the caller; clears
+  // the main library when it was that one. Null when it is not held.
+  std::unique_ptr<TWFactory> releaseLibrary(TWFactory* library);
   std::int32_t baseIndex() const { return baseIndex_; }
   void setBaseIndex(std::int32_t index) { baseIndex_ = index; }
   // Drum instruments of folk music ("Duggi", "Tumbi") key and cut off their

@@ -30,7 +30,7 @@ void TWComponentsFile::saveGuts(RWvostream& out) const {
   // The instrument writes its main library: make that this file's, so that a
   // base merged from several files writes each file's own library into it.
   if (instrument_ != nullptr && library_ != nullptr && instrument_->library() != library_)
-    instrument_->setLibrary(library_);
+    instrument_->makeMainLibrary(library_);
   if (instrument_ != nullptr && library_ == nullptr && instrument_->library() != nullptr) {
     // A file that held no library merged into a base that has some: it must
     // not write another file's library, so it writes a copy without one.

@@ -126,9 +126,8 @@ std::string TWComponentsMgr::fileNameFor(const RWCString& instrumentName, const 
 TWFactory* TWComponentsMgr::addLibraryFile(TWInstrument& instrument, const RWCString& suffix) {
   std::string fileName = fileNameFor(instrument.name(), suffix);
   if (fileName.empty() || findFile(fileName) != nullptr) return nullptr;
-  auto* library = new TWFactory(&instrument);
+  TWFactory* library = instrument.setLibrary(std::make_unique<TWFactory>(&instrument));
   library->container().setLegacyLayout(false);
-  instrument.setLibrary(library);
   enterFile(std::make_unique<TWComponentsFile>(RWCString(fileName), &instrument, library));
   return library;
 }

@@ -116,8 +116,7 @@ TWInstrument* TWComponentsMgr::loadBaseFrom(std::istream& bytes, const std::stri
     // The new file's library joins the loaded base; its items now play the
     // sounds of that base's instrument.
     if (library != nullptr) {
-      instrument->releaseLibrary(library);
-      existing->setLibrary(library);
+      existing->setLibrary(instrument->releaseLibrary(library));
       for (TWRhythmicItem* item : library->ownedItems()) item->rebind();
     }
     instrument.reset();

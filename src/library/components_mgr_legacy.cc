@@ -110,8 +110,7 @@ TWInstrument* TWComponentsMgr::importLegacyBase(const std::string& path) {
     return nullptr;
   }
 
-  TWFactory* attached = library.release();
-  instrument->setLibrary(attached);
+  TWFactory* attached = instrument->setLibrary(std::move(library));
   // The strokes manager's tables served this one file; once every item
   // holds strokes of its own they are dropped.
   if (convertItems(*attached, settings_.legacyTempoPresets()) && strokesBefore == 0) strokes_.clear();

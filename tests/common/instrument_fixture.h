@@ -21,8 +21,7 @@ struct Tabla {
   TWInstrumentSound* ge = nullptr;
 
   Tabla() {
-    library = new TWFactory(&instrument);
-    instrument.setLibrary(library);
+    library = instrument.setLibrary(std::make_unique<TWFactory>(&instrument));
     library->container().setLegacyLayout(false);
     library->addRootFolder("All");
     na = instrument.findPart("Right Hand")->addSound("Na", nullptr, nullptr, 42);
@@ -39,8 +38,7 @@ struct Sitar {
   TWInstrumentSound* main = nullptr;
 
   explicit Sitar(TWSwarManager& notes) {
-    library = new TWFactory(&instrument);
-    instrument.setLibrary(library);
+    library = instrument.setLibrary(std::make_unique<TWFactory>(&instrument));
     library->container().setLegacyLayout(false);
     library->addRootFolder("Raag");
     main = instrument.mainPart()->addSound("Main", notes.noteAtKey(48), notes.noteAtKey(84), 0);

@@ -76,9 +76,8 @@ class CompositionTest : public ::testing::Test {
     TWRhythmicInstrument tabla("Tabla");
     TWInstrumentSound* na = tabla.partAt(0)->addSound("Na", nullptr, nullptr, 60);
     TWInstrumentSound* ge = tabla.partAt(1)->addSound("Ge", nullptr, nullptr, 40);
-    auto* library = new TWFactory;
+    TWFactory* library = tabla.setLibrary(std::make_unique<TWFactory>());
     library->container().setLegacyLayout(false);
-    tabla.setLibrary(library);
     TWRootFolder* all = library->addRootFolder("All");
     all->setDefaultItem(library->newJoinedStroke("Silence", "", all, nullptr));
     TWJoinedStroke* dha = library->newJoinedStroke("Dha", "", all, nullptr);
@@ -174,8 +173,7 @@ TEST_F(CompositionTest, DefaultPatchRules) {
   }
   // A drone plays the low tanpura whatever its name.
   TWDroneInstrument drone("Tanpura");
-  auto* library = new TWFactory;
-  drone.setLibrary(library);
+  TWFactory* library = drone.setLibrary(std::make_unique<TWFactory>());
   TWRootFolder* root = library->addRootFolder("All");
   TWJoinedStroke* note = library->newJoinedStroke("Sa", "", root, nullptr);
   TWComposition item("Drone", note, 1, services);

@@ -55,9 +55,8 @@ struct TablaSource {
     instrument = std::make_unique<TWRhythmicInstrument>(name);
     TWInstrumentSound* na = instrument->findPart("Right Hand")->addSound("Na", nullptr, nullptr, 60);
     TWInstrumentSound* ge = instrument->findPart("Left Hand")->addSound("Ge", nullptr, nullptr, 36);
-    library = new TWFactory(instrument.get());
+    library = instrument->setLibrary(std::make_unique<TWFactory>(instrument.get()));
     library->container().setLegacyLayout(false);
-    instrument->setLibrary(library);
     TWRootFolder* root = library->addRootFolder(rootName);
     root->setDefaultItem(library->newJoinedStroke("-", "", root, nullptr));
     bol(root, "Na", {na});
@@ -379,9 +378,8 @@ TEST_F(ComponentsMgrTest, BaseListsByKind) {
   mgr->loadBase(writeBase("Tabla.vnb", tabla));
   // A drone and a melodic base, written from instruments of those classes.
   auto writeInstrument = [&](const std::string& name, std::unique_ptr<TWInstrument> instrument) {
-    auto* library = new TWFactory(instrument.get());
+    TWFactory* library = instrument->setLibrary(std::make_unique<TWFactory>(instrument.get()));
     library->container().setLegacyLayout(false);
-    instrument->setLibrary(library);
     library->addRootFolder("All");
     TWComponentsFile file("x", instrument.get(), library);
     std::ostringstream out;
@@ -425,7 +423,7 @@ TEST_F(ComponentsMgrTest, BaseFileNamesStayInTheBasesDirectory) {
   };
   for (const Case& c : cases) {
     TWRhythmicInstrument instrument(c.instrument);
-    instrument.setLibrary(new TWFactory);
+    instrument.setLibrary(std::make_unique<TWFactory>());
     EXPECT_EQ(mgr->makeBaseFileName(instrument, c.suffix), c.expected) << c.instrument << " / " << c.suffix;
   }
   TWRhythmicInstrument bare("Tabla");

@@ -32,9 +32,8 @@ class LibraryRoundTripTest : public ::testing::Test {
     ge = tabla->partAt(1)->addSound("Ge", nullptr, nullptr, 40);
     ASSERT_NE(na, nullptr);
     ASSERT_NE(ge, nullptr);
-    library = new TWFactory;
+    library = tabla->setLibrary(std::make_unique<TWFactory>());
     library->container().setLegacyLayout(false);
-    tabla->setLibrary(library);
 
     TWRootFolder* all = library->addRootFolder("All");
     TWFolder* bols = library->addSubFolder("Bols", all);

@@ -192,9 +192,8 @@ void BaseBuilder::makeInstrument(const std::vector<std::string>& fields) {
   } else {
     throw SourceError("unknown instrument kind \"" + kind + "\"");
   }
-  library_ = new TWFactory(instrument_.get());
+  library_ = instrument_->setLibrary(std::make_unique<TWFactory>(instrument_.get()));
   library_->container().setLegacyLayout(false);
-  instrument_->setLibrary(library_);
 }
 
 void BaseBuilder::selectPart(const std::vector<std::string>& fields) {

@@ -32,8 +32,7 @@ extern "C" {
 JNIEXPORT jstring JNICALL Java_ModelProbe_newTabla(JNIEnv* env, jclass) {
   return guarded(env, jstring{}, [&] {
     auto instrument = std::make_unique<TWRhythmicInstrument>("Tabla");
-    auto* library = new TWFactory(instrument.get());
-    instrument->setLibrary(library);
+    TWFactory* library = instrument->setLibrary(std::make_unique<TWFactory>(instrument.get()));
     library->container().setLegacyLayout(false);
     TWFolder* root = library->addRootFolder("All");
     LMFraction sixteen(16);
