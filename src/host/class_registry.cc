@@ -9,7 +9,7 @@
 #include "model/sequence_classes.h"
 #include "model/stroke_classes.h"
 #include "instruments/instrument_classes.h"
-#include "views/display_classes.h"
+#include "library/display_classes.h"
 
 std::vector<ClassRow> persistentClassTable() {
   std::vector<ClassRow> rows;

@@ -7,7 +7,7 @@
 #include "library/folder.h"
 #include "model/rhythmic_item.h"
 #include "platform/rw_stream.h"
-#include "views/display_records.h"
+#include "library/display_records.h"
 
 // ---------------------------------------------------------------- TWStoredList
 

@@ -18,7 +18,7 @@
 #include "model/rhythmic_cycle.h"
 #include "model/sequenced_item.h"
 #include "platform/rw_stream.h"
-#include "views/display_records.h"
+#include "library/display_records.h"
 
 namespace {
 

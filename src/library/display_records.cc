@@ -1,4 +1,4 @@
-#include "views/display_records.h"
+#include "library/display_records.h"
 
 #include "platform/rw_stream.h"
 

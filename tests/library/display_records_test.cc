@@ -1,4 +1,4 @@
-#include "views/display_records.h"
+#include "library/display_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "views/display_classes.h"
+#include "library/display_classes.h"
 
-#include "views/display_records.h"
+#include "library/display_records.h"
 
 // See host/class_registry.h.
 std::span<const ClassRow> displayClasses() {
