@@ -7,8 +7,10 @@
 #include <map>
 #include <memory>
 
+#include "compose/compositions_mgr.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
+#include "host/jni/singletons.h"
 #include "library/factory.h"
 #include "library/folder.h"
 #include "model/fraction.h"
@@ -55,6 +57,15 @@ JNIEXPORT jstring JNICALL Java_ModelProbe_cycleOf(JNIEnv* env, jclass, jstring i
 JNIEXPORT jboolean JNICALL Java_ModelProbe_release(JNIEnv* env, jclass, jstring instrumentHandle) {
   return guarded(env, jboolean{JNI_FALSE}, [&] {
     return toHostBool(instruments().erase(HostString(env, instrumentHandle).str()) == 1);
+  });
+}
+
+// The text of the undo copy's serial, as a host could forge it; null without
+// an undo copy. The core never hands this text out.
+JNIEXPORT jstring JNICALL Java_ModelProbe_undoCopyHandle(JNIEnv* env, jclass) {
+  return guarded(env, jstring{}, [&]() -> jstring {
+    const TWRhythmicItem* copy = compositionsMgr().undoCopy();
+    return copy != nullptr ? ToHostString(env, handleText(copy)) : nullptr;
   });
 }
 

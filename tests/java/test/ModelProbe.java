@@ -11,4 +11,7 @@ final class ModelProbe {
   static native String cycleOf(String instrumentHandle);
 
   static native boolean release(String instrumentHandle);
+
+  /** The serial text of the undo copy (never handed out by the core), or null. */
+  static native String undoCopyHandle();
 }
