@@ -516,6 +516,20 @@ TEST_F(ComponentsMgrTest, SavingTwiceLeavesTheBackupOfTheFileBeforeTheSecondSave
   EXPECT_NE(readAll(path), first);
 }
 
+// The backup of a base kept outside the bases folder was skipped without a
+// word when that folder was missing; saving makes it again.
+TEST_F(ComponentsMgrTest, RegressionBackupSkippedWhenTheBasesFolderWasMissing) {
+  fs::create_directories(dir / "Elsewhere");
+  const fs::path path = dir / "Elsewhere" / "Tabla.vnb";
+  writeAll(path, TablaSource().bytes());
+  ASSERT_NE(mgr->loadBase(path.string()), nullptr);
+  const std::string before = readAll(path);
+  fs::remove_all(dir / "Bases");
+  ASSERT_TRUE(mgr->saveFile(*mgr->fileAt(0)));
+  EXPECT_EQ(readAll(basePath("Tabla.~nb")), before);
+  EXPECT_TRUE(messages.empty());
+}
+
 // Saving reported true when nothing was written and truncated the file in
 // place; now a failed write returns false, keeps the old file and the flag.
 TEST_F(ComponentsMgrTest, RegressionSaveReportedTrueWhenNothingWasWritten) {
