@@ -72,9 +72,10 @@ class TWComponentsMgr {
   // file already loaded under that path (any spelling of it), else the file
   // read now, entered as a new base or merged into the loaded base of its
   // instrument's name. A new base that no alias names gets an alias of its
-  // instrument's name, so that it can be listed and selected. Null when the file is missing, from a newer version
-  // (the upgrade message goes to the host) or cannot be decoded (a message
-  // naming the file goes to the host); nothing changes then.
+  // instrument's name, so that it can be listed and selected. Null when the
+  // file is missing, from a newer version (the upgrade message goes to the
+  // host) or cannot be decoded (a message naming the file goes to the host);
+  // nothing changes then.
   TWInstrument* loadBase(const std::string& path);
   // loadBase of a file whose bytes are `bytes`, entered under `path`.
   TWInstrument* loadBaseFrom(std::istream& bytes, const std::string& path);

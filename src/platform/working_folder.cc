@@ -5,9 +5,13 @@
 
 #include "platform/host_messages.h"
 
+namespace {
+
 std::string workingFolderMessage(const std::string& path, const std::string& reason) {
   return "The folder " + path + " cannot be created (" + reason + "); files cannot be saved there.";
 }
+
+}  // namespace
 
 bool ensureWorkingFolder(const std::string& path) {
   if (path.empty()) return false;
@@ -15,8 +19,7 @@ bool ensureWorkingFolder(const std::string& path) {
   if (std::filesystem::is_directory(path, failed)) return true;
   std::filesystem::create_directories(path, failed);
   if (!failed && std::filesystem::is_directory(path, failed)) return true;
-  // create_directories does not report a file standing where a folder of
-  // the path should be.
+  // A file where the folder should be need not leave an error code.
   BroadcastCoreMessage(workingFolderMessage(path, failed ? failed.message() : "a file of that name is in the way"));
   return false;
 }

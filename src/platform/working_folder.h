@@ -13,6 +13,3 @@
 // user which folder could not be made and why. An empty path (no folder set)
 // is false without a message.
 bool ensureWorkingFolder(const std::string& path);
-
-// The message for a folder that cannot be made.
-std::string workingFolderMessage(const std::string& path, const std::string& reason);
