@@ -17,6 +17,7 @@
 #include "settings/preferences.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/native_path.h"
+#include "platform/working_folder.h"
 
 namespace {
 
@@ -118,6 +119,9 @@ bool TWCompositionsMgr::saveCompositionAs(std::int64_t slot, const std::string& 
       }
     }
   }
+  // Backups go to the compositions folder, which may be where the file goes
+  // too; a practice part has no backup and lives in the working directory.
+  if (!isPracticePartPath(target)) ensureWorkingFolder(nativePath(compositionsDirectory(services_)));
   std::string error;
   if (!writeCompositionFile(*held, target, compositionsDirectory(services_), &error)) {
     lastCompositionError_ = error.empty() ? "cannot write " + target : error;

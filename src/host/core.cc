@@ -1,5 +1,7 @@
 #include "host/core.h"
 
+#include "platform/host_messages.h"
+
 namespace {
 
 // What compositions read and make their tracks with.
@@ -26,3 +28,35 @@ TWCore::TWCore()
 
 // Members go in reverse order; nothing is saved here (the host's Exit saves).
 TWCore::~TWCore() = default;
+
+void TWCore::start(std::int32_t mode, const std::string& directory) {
+  preferences_.applicationMode = mode;
+  TWPreferencesLoadResult loaded = preferences_.load(directory);
+  if (!loaded.message.empty()) BroadcastCoreMessage(loaded.message);
+  // A first start in an empty directory: without them no backup could be
+  // made and nothing saved into the default folders.
+  preferences_.createWorkingFolders();
+  SetStatusBarText("Loading global components...");
+  bases_.loadAutoLoadBases();
+  compositions_.setReadVersion("");
+  if (mode == 0) {
+    static constexpr const char* kPracticeStatus[] = {"Loading Practice Part 1...", "Loading Practice Part 2...",
+                                                      "Loading Practice Part 3..."};
+    for (std::int64_t part = 1; part <= 3; ++part) {
+      SetStatusBarText(kPracticeStatus[part - 1]);
+      try {
+        compositions_.loadPracticePart(part);
+      } catch (...) {
+      }
+    }
+    SetStatusBarText("Loading Default Composition...");
+    try {
+      compositions_.loadComposition(compositions_.defaultCompositionPath(), 0);
+    } catch (...) {
+    }
+  }
+  SetStatusBarText("Refreshing layouts...");
+  // In mode 0 the practice layouts (1, 300, 300, 300); then the composition
+  // layouts of view 0 (600), once the views are part of the core.
+  SetStatusBarText("");
+}

@@ -7,6 +7,9 @@
 // tests build a fresh one wherever they need the whole stack.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "compose/compositions_mgr.h"
 #include "instruments/midi_patch.h"
 #include "library/components_mgr.h"
@@ -27,6 +30,14 @@ class TWCore {
   TWComponentsMgr& bases() { return bases_; }
   const TWPatchTable& patches() const { return patches_; }
   TWCompositionsMgr& compositions() { return compositions_; }
+
+  // Start-up (InitNudra): reads the preferences of `directory` (the working
+  // directory; a message for the user when the file is there but unusable),
+  // makes the missing working folders, loads the auto-load bases and, in
+  // mode 0, the three practice parts and the default composition. A file
+  // that cannot be read leaves a stand-in in its slot and the other loads
+  // still happen. Status texts go to the host as each step begins.
+  void start(std::int32_t mode, const std::string& directory);
 
  private:
   TWPreferences preferences_;

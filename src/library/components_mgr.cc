@@ -88,6 +88,17 @@ TWInstrument* TWComponentsMgr::enterBase(std::unique_ptr<TWInstrument> instrumen
   return bases_.back().get();
 }
 
+void TWComponentsMgr::enterOwnAlias(const TWInstrument& base) {
+  // The built-in aliases name some bases by another name ("Harmonium" stands
+  // for the base General): such a base keeps only the alias it has.
+  if (base.name().isNull()) return;
+  for (const auto& alias : aliases_)
+    if (alias->instrumentName() == base.name() || alias->baseName() == base.name()) return;
+  const bool rhythmic = base.isRhythmic();
+  addAlias(std::make_unique<TWInstrumentAlias>(base.name(), base.name(), rhythmic, !rhythmic && !base.isDrone(),
+                                               base.name()));
+}
+
 // ---------------------------------------------------------------- files
 
 TWComponentsFile* TWComponentsMgr::findFile(const std::string& path) const {

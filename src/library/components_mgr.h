@@ -71,9 +71,11 @@ class TWComponentsMgr {
   // The base whose library the file at `path` holds: the instrument of a
   // file already loaded under that path (any spelling of it), else the file
   // read now, entered as a new base or merged into the loaded base of its
-  // instrument's name. Null when the file is missing, from a newer version
-  // (the upgrade message goes to the host) or cannot be decoded (a message
-  // naming the file goes to the host); nothing changes then.
+  // instrument's name. A new base that no alias names gets an alias of its
+  // instrument's name, so that it can be listed and selected. Null when the
+  // file is missing, from a newer version (the upgrade message goes to the
+  // host) or cannot be decoded (a message naming the file goes to the host);
+  // nothing changes then.
   TWInstrument* loadBase(const std::string& path);
   // loadBase of a file whose bytes are `bytes`, entered under `path`.
   TWInstrument* loadBaseFrom(std::istream& bytes, const std::string& path);
@@ -165,6 +167,9 @@ class TWComponentsMgr {
   static std::string fileKey(const std::string& path);
   // Enters a new base and gives it its base index.
   TWInstrument* enterBase(std::unique_ptr<TWInstrument> instrument);
+  // An alias of the base's own name, with the flags of its kind, unless an
+  // alias already stands for it (by instrument or base name) or it has no name.
+  void enterOwnAlias(const TWInstrument& base);
   void enterFile(std::unique_ptr<TWComponentsFile> file);
   // Readers' services on `in`.
   void setServices(RWvistream& in) const;

@@ -18,6 +18,7 @@
 #include "platform/native_path.h"
 #include "platform/rw_stream.h"
 #include "platform/safe_file.h"
+#include "platform/working_folder.h"
 
 std::string TWComponentsMgr::fileKey(const std::string& path) {
   std::filesystem::path native(nativePath(path));
@@ -124,6 +125,7 @@ TWInstrument* TWComponentsMgr::loadBaseFrom(std::istream& bytes, const std::stri
     file->setLibrary(library);
   } else {
     file->setInstrument(enterBase(std::move(instrument)));
+    enterOwnAlias(*file->instrument());
   }
   TWInstrument* base = file->instrument();
   enterFile(std::move(file));
@@ -149,6 +151,8 @@ bool TWComponentsMgr::saveFile(TWComponentsFile& file) {
     lastError_ = "a component file without a name";
     return false;
   }
+  // The backup goes to the bases folder, and new bases are made in it.
+  ensureWorkingFolder(basesDirectory());
   std::error_code failed;
   if (std::filesystem::exists(target, failed)) {
     std::string backup = backupFileName(file.fileName().str());

@@ -8,6 +8,7 @@
 #include "platform/rw_ctokenizer.h"
 #include "platform/rw_stream.h"
 #include "platform/safe_file.h"
+#include "platform/working_folder.h"
 
 namespace {
 
@@ -155,6 +156,17 @@ void TWPreferences::setDirectories(const std::string& directory) {
   assignText(basesDirectory, joinPath(directory, "Bases"));
   assignText(compositionsDirectory, joinPath(directory, "Compositions"));
   assignText(exportDirectory, joinPath(directory, "Exported Files"));
+}
+
+std::vector<std::string> TWPreferences::workingFolders() const {
+  return {nativePath(basesDirectory.view()), nativePath(compositionsDirectory.view()),
+          nativePath(exportDirectory.view())};
+}
+
+bool TWPreferences::createWorkingFolders() const {
+  bool all = true;
+  for (const std::string& folder : workingFolders()) all = ensureWorkingFolder(folder) && all;
+  return all;
 }
 
 // ---------------------------------------------------------------- derived values

@@ -73,6 +73,12 @@ class TWPreferences : public TWBasesSettings {
   // The directories of `directory`: working directory (with a trailing
   // separator), Bases, Compositions, Exported Files.
   void setDirectories(const std::string& directory);
+  // The native paths of the folders the program writes into: Bases,
+  // Compositions and the export directory.
+  std::vector<std::string> workingFolders() const;
+  // Makes whichever of them is missing; each that cannot be made is reported
+  // to the user (platform/working_folder.h). True when all three exist.
+  bool createWorkingFolders() const;
 
   // Presets 0 to 5 for those indexes; preset 6 for any other index.
   const LMFraction& tempoPreset(int index) const;

@@ -104,6 +104,18 @@ class ComponentsMgrTest : public ::testing::Test {
   }
 
   std::string basePath(const std::string& name) const { return (dir / "Bases" / name).string(); }
+  // A base of `instrument` with one empty root "All".
+  std::string writeBareBase(const std::string& name, std::unique_ptr<TWInstrument> instrument) const {
+    auto* library = new TWFactory(instrument.get());
+    library->container().setLegacyLayout(false);
+    instrument->setLibrary(library);
+    library->addRootFolder("All");
+    TWComponentsFile file("x", instrument.get(), library);
+    std::ostringstream out;
+    writeComponentsFile(file, out);
+    writeAll(basePath(name), out.str());
+    return basePath(name);
+  }
   std::string writeBase(const std::string& name, const TablaSource& source) const {
     std::string path = basePath(name);
     writeAll(path, source.bytes());
@@ -356,21 +368,58 @@ TEST_F(ComponentsMgrTest, AutoLoadListSkipsEmptyTokensMissingFilesAndPathsOutsid
 
 TEST_F(ComponentsMgrTest, FindBaseGoesThroughAliases) {
   mgr->loadBase(writeBase("General.vnb", TablaSource("All", "General")));
-  mgr->loadBase(writeBase("Other.vnb", TablaSource("All", "Other")));
   ASSERT_NE(mgr->baseNamed("General"), nullptr);
   EXPECT_EQ(mgr->findBase("Harmonium"), mgr->baseNamed("General"));
-  EXPECT_EQ(mgr->findBase("Other"), nullptr);  // not an alias
-  EXPECT_EQ(mgr->findBase("General"), nullptr);
-  EXPECT_EQ(mgr->findBase("Tabla"), nullptr);  // alias without a base
+  EXPECT_EQ(mgr->findBase("General"), nullptr);  // a base name, not an alias
+  EXPECT_EQ(mgr->findBase("Nothing"), nullptr);
+  EXPECT_EQ(mgr->findBase("Tabla"), nullptr);    // alias without a base
 
   TWInstrument* general = mgr->baseNamed("General");
-  TWInstrument* other = mgr->baseNamed("Other");
+  TWRhythmicInstrument other("Other");  // no base, no alias of its name
   EXPECT_EQ(mgr->pickAlias("Tabla", general)->aliasName(), "Tanpura");  // first alias
-  EXPECT_EQ(mgr->pickAlias("", other)->aliasName(), "Tanpura");
+  EXPECT_EQ(mgr->pickAlias("", &other)->aliasName(), "Tanpura");
   mgr->addAlias(std::make_unique<TWInstrumentAlias>("Other A", "Other", true, false, "Other"));
   mgr->addAlias(std::make_unique<TWInstrumentAlias>("Other B", "Other", true, false, "Other"));
-  EXPECT_EQ(mgr->pickAlias("Other B", other)->aliasName(), "Other B");
-  EXPECT_EQ(mgr->pickAlias("Tabla", other)->aliasName(), "Other A");
+  EXPECT_EQ(mgr->pickAlias("Other B", &other)->aliasName(), "Other B");
+  EXPECT_EQ(mgr->pickAlias("Tabla", &other)->aliasName(), "Other A");
+}
+
+// A base of an instrument no alias named loaded, but could be neither listed
+// nor selected. It now gets an alias of its own name with its kind's flags;
+// bases the built-in aliases name keep only those.
+TEST_F(ComponentsMgrTest, RegressionBaseOfAnInstrumentWithoutAliasWasNotListed) {
+  mgr->loadBase(writeBase("Tabla.vnb", TablaSource()));
+  mgr->loadBase(writeBase("Pakhawaj.vnb", TablaSource("All", "Pakhawaj")));
+  ASSERT_NE(mgr->loadBase(writeBareBase("General.vnb", std::make_unique<TWStringsInstrument>("General"))), nullptr);
+  ASSERT_NE(mgr->loadBase(writeBareBase("Swarmandal.vnb", std::make_unique<TWDroneInstrument>("Swarmandal"))),
+            nullptr);
+  ASSERT_NE(mgr->loadBase(writeBareBase("Sitar.vnb", std::make_unique<TWStringsInstrument>("Sitar"))), nullptr);
+
+  const struct {
+    const char* alias;
+    bool rhythmic;
+    bool melodic;
+  } cases[] = {{"Pakhawaj", true, false}, {"Swarmandal", false, false}, {"Sitar", false, true}};
+  for (const auto& c : cases) {
+    const TWInstrumentAlias* alias = mgr->findAlias(c.alias);
+    ASSERT_NE(alias, nullptr) << c.alias;
+    EXPECT_EQ(alias->instrumentName(), c.alias);
+    EXPECT_EQ(alias->baseName(), c.alias);
+    EXPECT_EQ(alias->rhythmic(), c.rhythmic) << c.alias;
+    EXPECT_EQ(alias->melodic(), c.melodic) << c.alias;
+    EXPECT_EQ(mgr->findBase(c.alias), mgr->baseNamed(c.alias));
+    EXPECT_EQ(mgr->pickAlias("Tabla", mgr->baseNamed(c.alias)), alias);
+  }
+  EXPECT_EQ(mgr->findAlias("General"), nullptr);
+  const std::string sep(kNamesSeparator);
+  EXPECT_EQ(mgr->listBases(TWBaseKind::rhythmic, false), "Tabla" + sep + "Pakhawaj" + sep);
+  EXPECT_EQ(mgr->listBases(TWBaseKind::all, true),
+            "Tabla" + sep + "Pakhawaj" + sep + "Harmonium" + sep + "Swarmandal" + sep + "Sitar" + sep);
+
+  // The alias outlives the bases; loading the file again finds it.
+  mgr->dropBases();
+  ASSERT_NE(mgr->loadBase(basePath("Pakhawaj.vnb")), nullptr);
+  EXPECT_EQ(mgr->listBases(TWBaseKind::rhythmic, false), "Pakhawaj" + sep);
 }
 
 TEST_F(ComponentsMgrTest, BaseListsByKind) {
@@ -463,6 +512,20 @@ TEST_F(ComponentsMgrTest, SavingTwiceLeavesTheBackupOfTheFileBeforeTheSecondSave
   EXPECT_FALSE(mgr->anyDirty());
   EXPECT_EQ(readAll(basePath("Tabla.~nb")), first);
   EXPECT_NE(readAll(path), first);
+}
+
+// The backup of a base kept outside the bases folder was skipped without a
+// word when that folder was missing; saving makes it again.
+TEST_F(ComponentsMgrTest, RegressionBackupSkippedWhenTheBasesFolderWasMissing) {
+  fs::create_directories(dir / "Elsewhere");
+  const fs::path path = dir / "Elsewhere" / "Tabla.vnb";
+  writeAll(path, TablaSource().bytes());
+  ASSERT_NE(mgr->loadBase(path.string()), nullptr);
+  const std::string before = readAll(path);
+  fs::remove_all(dir / "Bases");
+  ASSERT_TRUE(mgr->saveFile(*mgr->fileAt(0)));
+  EXPECT_EQ(readAll(basePath("Tabla.~nb")), before);
+  EXPECT_TRUE(messages.empty());
 }
 
 // Saving reported true when nothing was written and truncated the file in

@@ -3,11 +3,10 @@
 
 #include <jni.h>
 
-#include <cstdint>
 #include <string>
 
 #include "compose/compositions_mgr.h"
-#include "platform/host_messages.h"
+#include "host/core.h"
 #include "host/jni/guard.h"
 #include "host/jni/host_callbacks.h"
 #include "host/jni/singletons.h"
@@ -61,44 +60,12 @@ JNIEXPORT void JNICALL Java_PerformanceManager_InstrumentPlaybackOver(JNIEnv* en
   guarded(env, [] {});
 }
 
-// Start-up. Steps that belong to managers not yet in the core are marked
-// where they go; the order of the steps is fixed.
+// Start-up; the steps are the core's. Building the core (the singletons)
+// here, in its members' order, fixes their destruction order.
 JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass performanceManager, jint mode) {
   return guarded(env, jint{0}, [&] {
     StatusBarScope status(env, performanceManager);
-    // Building the singletons in start-up order fixes their destruction order.
-    TWPreferences& settings = preferences();
-    swarManager();
-    strokesManager();
-    TWComponentsMgr& bases = componentsMgr();
-    TWCompositionsMgr& compositions = compositionsMgr();
-    settings.applicationMode = mode;
-    TWPreferencesLoadResult loaded = settings.load(workingDirectory());
-    if (!loaded.message.empty()) BroadcastCoreMessage(loaded.message);
-    SetStatusBarText("Loading global components...");
-    bases.loadAutoLoadBases();
-    compositions.setReadVersion("");
-    if (mode == 0) {
-      // Each file is tried on its own: a practice part that cannot be read
-      // leaves a stand-in in its slot and the other loads still happen.
-      static constexpr const char* kPracticeStatus[] = {"Loading Practice Part 1...", "Loading Practice Part 2...",
-                                                        "Loading Practice Part 3..."};
-      for (std::int64_t part = 1; part <= 3; ++part) {
-        SetStatusBarText(kPracticeStatus[part - 1]);
-        try {
-          compositions.loadPracticePart(part);
-        } catch (...) {
-        }
-      }
-      SetStatusBarText("Loading Default Composition...");
-      try {
-        compositions.loadComposition(compositions.defaultCompositionPath(), 0);
-      } catch (...) {
-      }
-    }
-    SetStatusBarText("Refreshing layouts...");
-    // In mode 0 the practice layouts (1, 300, 300, 300); then the composition layouts of view 0 (600).
-    SetStatusBarText("");
+    core().start(mode, workingDirectory());
     return jint{0};
   });
 }
