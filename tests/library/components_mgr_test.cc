@@ -106,9 +106,8 @@ class ComponentsMgrTest : public ::testing::Test {
   std::string basePath(const std::string& name) const { return (dir / "Bases" / name).string(); }
   // A base of `instrument` with one empty root "All".
   std::string writeBareBase(const std::string& name, std::unique_ptr<TWInstrument> instrument) const {
-    auto* library = new TWFactory(instrument.get());
+    TWFactory* library = instrument->setLibrary(std::make_unique<TWFactory>(instrument.get()));
     library->container().setLegacyLayout(false);
-    instrument->setLibrary(library);
     library->addRootFolder("All");
     TWComponentsFile file("x", instrument.get(), library);
     std::ostringstream out;
