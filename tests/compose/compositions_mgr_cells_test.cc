@@ -398,3 +398,58 @@ TEST_F(CompositionsMgrCellsTest, NewStrokeItemsAndCyclesBecomeCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every change of a library tree drops the undo copy, and nothing may select
+// or change the copy itself (it is no item of any library).
+TEST_F(CompositionsMgrCellsTest, TreeChangesDropTheUndoCopy) {
+  const struct {
+    const char* change;
+    std::function<void(TWCompositionsMgr&, TWRhythmicSequence&, TWFolder&)> run;
+  } cases[] = {
+      {"add a sub-folder", [](TWCompositionsMgr& m, TWRhythmicSequence&, TWFolder& f) { m.addSubFolder(&f); }},
+      {"rename a folder", [](TWCompositionsMgr& m, TWRhythmicSequence&, TWFolder& f) { m.renameFolder(&f, "Tals"); }},
+      {"rename an item",
+       [](TWCompositionsMgr& m, TWRhythmicSequence& s, TWFolder&) { m.renameItem(&s, RWCString(s.name().str() + "2")); }},
+      {"choose a base", [](TWCompositionsMgr& m, TWRhythmicSequence&, TWFolder&) { m.chooseBase("Tabla"); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    TWRhythmicSequence* cycle = newCycle(("Undone" + std::to_string(n++)).c_str(), 4);
+    ASSERT_TRUE(compositions.updateCells(0, 3, "Dha Dhin Dhin Dha"));
+    ASSERT_NE(compositions.undoCopy(), nullptr) << c.change;
+    c.run(compositions, *cycle, *thekas);
+    EXPECT_EQ(compositions.undoCopy(), nullptr) << c.change;
+  }
+
+  newCycle("Kept", 4);
+  ASSERT_TRUE(compositions.updateCells(0, 3, "Dha Dhin Dhin Dha"));
+  auto* copy = const_cast<TWRhythmicItem*>(compositions.undoCopy());
+  ASSERT_NE(copy, nullptr);
+  TWRhythmicItem* current = compositions.currentItem();
+  compositions.setCurrentItem(copy);
+  EXPECT_EQ(compositions.currentItem(), current);
+  compositions.setSequenceAttribute(static_cast<TWRhythmicSequence*>(copy), TWSequenceAttribute::gharana, "Delhi");
+  EXPECT_EQ(compositions.undoCopy(), copy);
+}
+
+TEST_F(CompositionsMgrCellsTest, DeleteItemSnapshotsOnlyWhatItDeletes) {
+  TWRhythmicSequence* inner = newCycle("Inner", 4);
+  TWRhythmicSequence* outer = newCycle("Outer", 4);
+  ASSERT_TRUE(outer->replaceCells(inner, 0, 0, LMFraction(), LMFraction()));
+  library->file()->setDirty(false);
+  compositions.clearUndo();
+
+  // In use: refused, nothing snapshotted, nothing marked changed.
+  EXPECT_NE(compositions.deleteItem(inner), "");
+  EXPECT_EQ(compositions.undoCopy(), nullptr);
+  EXPECT_FALSE(library->file()->dirty());
+
+  // Deleted: the file is marked changed, so saving and exit see it.
+  EXPECT_EQ(compositions.deleteItem(outer), "");
+  EXPECT_TRUE(library->file()->dirty());
+  EXPECT_EQ(library->findItem("All:Thekas\\Outer"), nullptr);
+}
+
+}  // namespace

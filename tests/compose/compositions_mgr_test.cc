@@ -407,3 +407,24 @@ TEST_F(CompositionsMgrTest, FailedSaveKeepsThePathAndTheDirtyFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track's item belongs to the composition: the tree's delete would leave
+// the track playing a freed item, so it refuses it (tracks remove their own).
+TEST_F(CompositionsMgrTest, RegressionDeleteItemOfATrackItemLeftTheTrackPlayingFreedMemory) {
+  for (std::int64_t slot : {0, 2}) {
+    TWComposition& composition = arrangeTabla(slot);
+    TWFactory* own = composition.track(0)->instrument()->library();
+    // An item no cell plays, so nothing but the refusal keeps it.
+    TWRhythmicItem* loose = own->newRhythmicCycle("Loose", "", own->findFolder("All:Comp#1\\"), LMFraction(1),
+                                                  LMFraction(4), LMFraction(4), LMFraction(4));
+    ASSERT_NE(loose, nullptr) << slot;
+    EXPECT_EQ(compositions->deleteItem(loose), TWCompositionsMgr::kTrackItemRefusal) << slot;
+    EXPECT_EQ(own->findItem("All:Comp#1\\Loose"), loose) << slot;
+    EXPECT_EQ(compositions->undoCopy(), nullptr) << slot;
+  }
+  EXPECT_TRUE(compositions->saveCompositionAs(0, at("Arranged.vnc")));
+}
+
+}  // namespace
