@@ -10,11 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "host/class_registry.h"
 #include "host/preferences.h"
 #include "platform/native_path.h"
 #include "platform/rw_stream.h"
 
 namespace {
+
+// The strings and fractions of the file are objects of registered classes.
+const bool kRegistered = (registerPersistentClasses(), true);
 
 // This process's own directory: parallel jobs must not share the file.
 const std::string& workDirectory() {
@@ -36,13 +40,17 @@ std::string storedBytes(const TWPreferences& preferences) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  (void)kRegistered;
   const std::string& directory = workDirectory();
   {
     std::ofstream file(joinPath(directory, TWPreferences::kFileName), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   TWPreferences preferences;
-  const std::string defaults = storedBytes(preferences);
+  // Loading sets the directories in every case.
+  TWPreferences expected;
+  expected.setDirectories(directory);
+  const std::string defaults = storedBytes(expected);
   TWPreferencesLoadResult result = preferences.load(directory);
   if (result.status != TWPreferencesLoadStatus::loaded) {
     // Refused or newer: nothing of the file applies.
