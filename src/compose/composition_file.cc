@@ -149,14 +149,11 @@ bool writeCompositionFile(TWComposition& composition, const std::string& path, c
     if (error != nullptr) *error = failure.what();
     return false;
   }
-  std::error_code failed;
-  if (!isPracticePartPath(path) && !backupDirectory.empty() && std::filesystem::is_regular_file(target, failed)) {
-    std::string backup = compositionBackupName(backupDirectory, path);
-    if (!backup.empty()) copyFileSafely(target, backup);  // a failed backup does not stop the save
-  }
-  if (!replaceFileSafely(target, [&bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
-                         error))
-    return false;
+  // Practice parts keep no backup; the backup of a composition is committed
+  // with the file, and a save that cannot make it changes neither.
+  std::string backup;
+  if (!isPracticePartPath(path) && !backupDirectory.empty()) backup = compositionBackupName(backupDirectory, path);
+  if (!replaceFileWithBytes(target, bytes, error, backup)) return false;
   composition.setPath(path);
   composition.setDirty(false);
   return true;

@@ -45,10 +45,10 @@ std::string compositionBytes(const TWComposition& composition);
 std::string compositionBackupName(const std::string& backupDirectory, const std::string& path);
 
 // Writes `composition` to `path` as it stands. For a composition (not a
-// practice-part path) an existing file is first copied to its backup in
-// `backupDirectory` (when not empty; a failed copy is ignored). The file is
-// written beside itself and renamed over the old one. True, with the path
-// set and the dirty flag cleared, when written; false, the old file and the
-// flag untouched and the reason in `error`, otherwise.
+// practice-part path) the existing file is kept as its backup in
+// `backupDirectory` (when not empty), in the same safe save
+// (platform/safe_file.h). True, with the path set and the dirty flag
+// cleared, when written; false, the old file, its backup and the flag
+// untouched and the reason in `error`, otherwise.
 bool writeCompositionFile(TWComposition& composition, const std::string& path, const std::string& backupDirectory,
                           std::string* error = nullptr);

@@ -221,7 +221,8 @@ class TWCompositionsMgr {
   bool loadPracticePart(std::int64_t number, const std::string& directory = "");
   // Saves every practice part in slots 1 to 3 to its own path (a part
   // without a path is skipped); true when each one that has a path was
-  // written.
+  // written, false with the reason of every part that was not in
+  // lastCompositionError().
   bool savePracticeParts();
 
   // ---- tracks (compositions_mgr_tracks.cc)

@@ -18,13 +18,16 @@ bool TWCompositionsMgr::loadPracticePart(std::int64_t number, const std::string&
 }
 
 bool TWCompositionsMgr::savePracticeParts() {
-  bool all = true;
+  std::string failures;
   for (std::int64_t slot = 1; slot <= 3; ++slot) {
     const TWComposition* part = composition(slot);
     // A part that stands in for a file that could not be read has no path:
     // it must not replace that file.
     if (part == nullptr || part->path().empty()) continue;
-    all = saveComposition(slot) && all;
+    if (saveComposition(slot)) continue;
+    if (!failures.empty()) failures += "; ";
+    failures += lastCompositionError_;
   }
-  return all;
+  lastCompositionError_ = failures;
+  return failures.empty();
 }

@@ -88,10 +88,10 @@ class TWComponentsMgr {
 
   // ---- saving
 
-  // Copies the existing file to its backup in the bases directory (a failed
-  // copy is ignored), then writes the file beside itself and renames it over
-  // the old one. True and the dirty flag cleared when the file was written;
-  // false, the old file and the flag untouched, otherwise.
+  // Writes the file safely (platform/safe_file.h), keeping the existing file
+  // as its backup in the bases directory. True and the dirty flag cleared
+  // when the file was written; false, the old file, its backup and the flag
+  // untouched and the reason in lastError(), otherwise.
   bool saveFile(TWComponentsFile& file);
   // saveFile of every file, dirty or not; true only when every one was
   // written.

@@ -153,17 +153,16 @@ bool TWComponentsMgr::saveFile(TWComponentsFile& file) {
   }
   // The backup goes to the bases folder, and new bases are made in it.
   ensureWorkingFolder(basesDirectory());
+  // The backup is a complete copy of the file as it was, committed with the
+  // new file; a save that cannot make it changes neither.
+  std::string backup = backupFileName(file.fileName().str());
+  if (!backup.empty() && fileKey(backup) == fileKey(target)) backup.clear();
   std::error_code failed;
-  if (std::filesystem::exists(target, failed)) {
-    std::string backup = backupFileName(file.fileName().str());
-    // The backup is a convenience: the file is written even when it fails.
-    if (!backup.empty() && fileKey(backup) != fileKey(target)) copyFileSafely(target, nativePath(backup));
-  } else {
-    std::filesystem::path parent = std::filesystem::path(target).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, failed);
-  }
+  std::filesystem::path parent = std::filesystem::path(target).parent_path();
+  if (!parent.empty() && !std::filesystem::exists(parent, failed)) std::filesystem::create_directories(parent, failed);
   std::string error;
-  if (!replaceFileSafely(target, [&file](std::ostream& out) { writeComponentsFile(file, out); }, &error)) {
+  if (!replaceFileSafely(target, [&file](std::ostream& out) { writeComponentsFile(file, out); }, &error,
+                         backup.empty() ? backup : nativePath(backup))) {
     lastError_ = error;
     return false;
   }

@@ -198,7 +198,7 @@ bool TWRhythmicSequence::convertLegacy(const TWTempoPresets& tempoPresets) {
 void TWRhythmicSequence::convertLegacyGlides() {
   for (std::size_t i = 0; i < cellCount(); ++i) {
     TWSequencedItem* arriving = cell(i);
-    if (arriving->legacyStroke() == nullptr) continue;
+    if (!arriving->hasLegacyStroke()) continue;
     TWSequencedItem* before = cell(i == 0 ? cellCount() - 1 : i - 1);
     TWMultiStroke* beforeStrokes = before->strokes();
     TWMultiStroke* arrivingStrokes = arriving->strokes();
@@ -210,6 +210,6 @@ void TWRhythmicSequence::convertLegacyGlides() {
     else if (np != nullptr)
       interval = 2;
     before->setMeendInterval(interval);
-    arriving->setLegacyStroke(nullptr);
+    arriving->dropLegacyStroke();
   }
 }

@@ -207,7 +207,8 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
   if (record != nullptr && !created) throw RWCorruptStreamError("a cell record is referred to twice");
   record_.reset(record);
   bool legacyLayout = library != nullptr && library->legacyLayout();
-  // The legacy stroke belongs to the strokes manager, which takes every
-  // legacy stroke over as it is read.
-  if (!legacyLayout && !in.readsAtLeast("VN300")) in >> legacyStroke_;
+  // A legacy stroke belongs to the strokes manager, which takes every legacy
+  // stroke over as it is read; an object of any other class stays with the
+  // stream, so that nothing read is left without an owner.
+  if (!legacyLayout && !in.readsAtLeast("VN300")) legacyStroke_ = in.restoreHeld() != nullptr;
 }

@@ -104,10 +104,11 @@ class TWSequencedItem : public RWCollectable {
   RWCString vernacularAlias() const;
   RWCString comments() const;
 
-  // Only from files older than "VN300": the stroke that marked a glide
-  // arriving in this cell. Not owned.
-  RWCollectable* legacyStroke() const { return legacyStroke_; }
-  void setLegacyStroke(RWCollectable* stroke) { legacyStroke_ = stroke; }
+  // Only from files older than "VN300": whether a stroke marked a glide
+  // arriving in this cell. Only its presence counts; the stroke itself is the
+  // strokes manager's, or the stream's while it is read.
+  bool hasLegacyStroke() const { return legacyStroke_; }
+  void dropLegacyStroke() { legacyStroke_ = false; }
 
  private:
   // The record, created on first use.
@@ -123,7 +124,7 @@ class TWSequencedItem : public RWCollectable {
   LMFraction sourceLength_{1};
   LMFraction sourceStart_{1};
   TWRhythmicSequence* owner_ = nullptr;
-  RWCollectable* legacyStroke_ = nullptr;
+  bool legacyStroke_ = false;
   TWRhythmicItem* item_ = nullptr;
   std::unique_ptr<TWSpecificSequence> record_;
   bool holdsEntry_ = false;

@@ -294,6 +294,18 @@ void RWvistream::destroyCreated(const std::vector<RWCollectable*>& objects) {
   }
 }
 
+RWCollectable* RWvistream::restoreHeld() {
+  bool created = false;
+  RWCollectable* object = restorePointer(created);
+  if (!created) return object;
+  for (RWCollectable* held : createdWith({object})) {
+    discardedIndex_.insert(held);
+    discarded_.emplace_back(held);
+    forget(held);
+  }
+  return object;
+}
+
 void RWvistream::forget(const RWCollectable* object) {
   if (object == nullptr) return;
   for (RWCollectable*& slot : read_)

@@ -201,6 +201,12 @@ class RWvistream {
     restoreInPlace(object);
     return object;
   }
+  // Reads a reference whose object the reader only notes, as a marker (the
+  // legacy stroke of an old cell). An object new in the stream that no
+  // manager adopted while it was read is kept by the stream, with what was
+  // read with it, until the stream ends; later back references to it read as
+  // null. The result is only to be compared with null.
+  RWCollectable* restoreHeld();
   // Whether `object` is one the stream keeps only until it ends: a reader
   // whose result outlives the stream must not keep a reference to it.
   bool isDiscarded(const RWCollectable* object) const { return discardedIndex_.count(object) != 0; }

@@ -1,19 +1,38 @@
-// Replacing a file without risk of losing it: the new contents are written to
-// a temporary file beside the target, flushed to disk, and renamed over the
-// target only when every byte was written. A failure at any step leaves the
-// old file as it was.
+// Replacing a file without risk of losing it or its backup. The new contents
+// are made in memory, written to a temporary file beside the target, flushed
+// to disk, and renamed over the target only when every step succeeded. A
+// save may keep a backup: a complete copy of the file as it was, written the
+// same way and committed together with the file, so that a failure at any
+// step leaves both the old file and the old backup byte for byte.
+//
+// The replaced file keeps its permission bits (and its owner, where the
+// process may set it). A symbolic link is followed: the file it names is
+// replaced and the link stays. Temporary files are named after the file they
+// stand beside, "<name>.tmp-<pid>", and an old backup set aside while a save
+// commits "<name>.old-<pid>"; those a killed or failed save left behind are
+// removed by the next save of that file (an old backup whose file is missing
+// is put back instead). Every step goes through platform/file_calls.h.
 #pragma once
 
 #include <functional>
 #include <ostream>
 #include <string>
 
-// Writes `target` (a native path) through `write`. Returns false, with a
-// reason in `error` when given, if the temporary file cannot be made, if
-// `write` throws or leaves the stream failed, or if the rename fails.
+// Writes `target` (a native path) through `write`. When `backup` (a native
+// path) is given and `target` is a regular file, a complete copy of the file
+// as it was replaces `backup` in the same save; a missing directory of the
+// backup is made. Returns false, with a reason in `error` when given, if
+// `write` throws or leaves the stream failed, if the target or the backup's
+// place is not a regular file, or if any step fails; the file and the
+// backup are then as they were.
 bool replaceFileSafely(const std::string& target, const std::function<void(std::ostream&)>& write,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, const std::string& backup = std::string());
 
-// Copies `from` to `to` through replaceFileSafely; false when `from` cannot
-// be read or `to` cannot be written. Used for backup copies.
+// The same with the new contents given as bytes.
+bool replaceFileWithBytes(const std::string& target, const std::string& bytes, std::string* error = nullptr,
+                          const std::string& backup = std::string());
+
+// Copies the regular file `from` to `to` (with the permission bits of
+// `from`), safely as above; false when `from` cannot be read to its end or
+// `to` cannot be written, `to` being then as it was.
 bool copyFileSafely(const std::string& from, const std::string& to, std::string* error = nullptr);

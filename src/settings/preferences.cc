@@ -144,11 +144,14 @@ TWPreferencesLoadResult TWPreferences::load(const std::string& directory) {
   return result;
 }
 
-bool TWPreferences::save(const std::string& directory) const {
-  return replaceFileSafely(joinPath(directory, kFileName), [this](std::ostream& bytes) {
-    RWpostream out(bytes);
-    saveValues(out);
-  });
+bool TWPreferences::save(const std::string& directory, std::string* error) const {
+  return replaceFileSafely(
+      joinPath(directory, kFileName),
+      [this](std::ostream& bytes) {
+        RWpostream out(bytes);
+        saveValues(out);
+      },
+      error);
 }
 
 void TWPreferences::setDirectories(const std::string& directory) {

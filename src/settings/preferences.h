@@ -60,8 +60,9 @@ class TWPreferences : public TWBasesSettings {
   TWPreferencesLoadResult load(const std::string& directory);
   // Writes every stored field to `directory`/Preferences.dat with the tag
   // "VN309", replacing the file only once it is completely written. False
-  // (and the old file untouched) when it cannot be written.
-  bool save(const std::string& directory) const;
+  // (the old file untouched, the reason in `error` when given) when it
+  // cannot be written.
+  bool save(const std::string& directory, std::string* error = nullptr) const;
 
   // The stored fields in file order; the reader follows the file's tag.
   void saveValues(RWvostream& out) const;

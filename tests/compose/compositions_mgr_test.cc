@@ -343,6 +343,30 @@ TEST_F(CompositionsMgrTest, ReplacingACompositionForgetsTheSelectionOfItsItems) 
   EXPECT_EQ(compositions->currentItem(), dha);
 }
 
+// Saving the practice parts reported only true or false, and Exit threw
+// that away; now every part that could not be written gives its reason, for
+// the message the user gets at Exit.
+TEST_F(CompositionsMgrTest, RegressionAFailedPracticePartSaveGaveNoReason) {
+  for (std::int64_t slot : {1, 2}) {
+    ASSERT_TRUE(compositions->clearComposition(slot));
+    TWComposition& part = *compositions->composition(slot);
+    for (int i = 0; i < 3; ++i) part.addTrack("Tabla", static_cast<std::uint16_t>(i), "", 0, 1, 80, 0);
+    part.setPracticePart(true);
+    const std::string name = TWCompositionsMgr::practicePartFile(slot);
+    ASSERT_TRUE(compositions->saveCompositionAs(slot, at(name.c_str()))) << compositions->lastCompositionError();
+  }
+  const std::string second = slurp(dir / "Part2.vnp");
+  fs::remove(dir / "Part1.vnp");
+  fs::create_directories(dir / "Part1.vnp" / "in the way");
+  EXPECT_FALSE(compositions->savePracticeParts());
+  EXPECT_NE(compositions->lastCompositionError().find("Part1.vnp"), std::string::npos)
+      << compositions->lastCompositionError();
+  EXPECT_TRUE(sameBytes(slurp(dir / "Part2.vnp"), second));  // the other part is still written
+  fs::remove_all(dir / "Part1.vnp");
+  EXPECT_TRUE(compositions->savePracticeParts());
+  EXPECT_TRUE(compositions->lastCompositionError().empty());
+}
+
 TEST_F(CompositionsMgrTest, PracticePartsRoundTrip) {
   // A part of three arranged tracks: rhythm, melody and drone.
   ASSERT_TRUE(compositions->clearComposition(1));

@@ -529,6 +529,8 @@ TEST_F(ComponentsMgrTest, RegressionBackupSkippedWhenTheBasesFolderWasMissing) {
 
 // Saving reported true when nothing was written and truncated the file in
 // place; now a failed write returns false, keeps the old file and the flag.
+// A directory in the file's place was backed up too, emptying the previous
+// backup; only a regular file is backed up.
 TEST_F(ComponentsMgrTest, RegressionSaveReportedTrueWhenNothingWasWritten) {
   const std::string path = writeBase("Tabla.vnb", TablaSource());
   ASSERT_NE(mgr->loadBase(path), nullptr);
@@ -539,6 +541,7 @@ TEST_F(ComponentsMgrTest, RegressionSaveReportedTrueWhenNothingWasWritten) {
   // that is a regular file does, and so does a directory in the file's place.
   writeAll(dir / "plain", "x");
   fs::create_directories(dir / "Taken.vnb");
+  writeAll(basePath("Taken.~nb"), "previous backup");
   for (const fs::path& target : {dir / "plain" / "Tabla.vnb", dir / "Taken.vnb"}) {
     SCOPED_TRACE(target.string());
     file.setFileName(target.string());
@@ -550,6 +553,7 @@ TEST_F(ComponentsMgrTest, RegressionSaveReportedTrueWhenNothingWasWritten) {
   }
   EXPECT_TRUE(fs::is_directory(dir / "Taken.vnb"));
   EXPECT_EQ(readAll(path), before);
+  EXPECT_EQ(readAll(basePath("Taken.~nb")), "previous backup");
 }
 
 TEST_F(ComponentsMgrTest, DropBasesForgetsBasesAndFilesButNotAliases) {

@@ -318,8 +318,8 @@ TEST(SequencePersistence, ReadsTheLayoutBeforeVN300) {
   EXPECT_EQ(old->fromTempo(), 0);
   EXPECT_TRUE(old->volumePoints().isEmpty());
   ASSERT_EQ(old->cellCount(), 4u);
-  EXPECT_EQ(old->cell(0)->legacyStroke(), nullptr);
-  ASSERT_NE(old->cell(1)->legacyStroke(), nullptr);
+  EXPECT_FALSE(old->cell(0)->hasLegacyStroke());
+  ASSERT_TRUE(old->cell(1)->hasLegacyStroke());
   const TWSpecificSequence* cellRecord = old->cell(1)->record();
   ASSERT_NE(cellRecord, nullptr);
   EXPECT_EQ(cellRecord->alias(), RWCString("old alias"));
@@ -337,7 +337,33 @@ TEST(SequencePersistence, ReadsTheLayoutBeforeVN300) {
   EXPECT_EQ(old->comments(), RWCString("slow"));
   EXPECT_EQ(cellRecord->legacyStrokeB(), nullptr);
   old->convertLegacyGlides();
-  EXPECT_EQ(old->cell(1)->legacyStroke(), nullptr);
+  EXPECT_FALSE(old->cell(1)->hasLegacyStroke());
+}
+
+// A cell of a file older than "VN300" read an object of any class as its
+// legacy stroke; one that no manager takes over (anything but a legacy
+// stroke) belonged to nobody and leaked. The stream now holds it, and what
+// was read with it, until the read ends (LeakSanitizer checks the rest).
+TEST(SequencePersistence, RegressionALegacyStrokeOfAnotherClassLeaked) {
+  SequenceLibrary lib;
+  TWStrokesManager strokes;
+  lib.root->setDefaultItem(nullptr);
+  lib.factory.removeItem(lib.silence);
+  auto* rest = enter(lib, std::make_unique<OldBol>("-", lib.root));
+  lib.root->setDefaultItem(rest);
+  RWCollectableString member("not a stroke");
+  RWOrdered marker;
+  marker.append(&member);
+  enter(lib, std::make_unique<OldCycle>(lib.root, &marker, nullptr, RawFraction(4, 1)));
+
+  std::string bytes = write(lib.factory);
+  TWFactory copy;
+  read(copy, bytes, "VN299", &strokes);
+  TWRhythmicCycle* old = cycleAt(copy, "All:Old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->cell(1)->hasLegacyStroke());
+  EXPECT_FALSE(old->cell(0)->hasLegacyStroke());
+  marker.clear();
 }
 
 TEST(SequencePersistence, VolumePointBeforeVN304KeepsOnlyItsValue) {

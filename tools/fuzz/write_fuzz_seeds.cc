@@ -1,11 +1,13 @@
-// Writes the seed corpora of composition_fuzz and stream_fuzz: compositions
-// whose tracks play copies of the bundled bases (with items pasted from the
-// base, a cycle nesting another, a practice part), and small object streams
-// of the library collections (members, back references, dictionaries).
-// Seeds that reach deep into the readers let the fuzzers mutate real
-// structure instead of discovering it byte by byte.
+// Writes the seed corpora of composition_fuzz, stream_fuzz, preferences_fuzz
+// and legacy_base_fuzz: compositions whose tracks play copies of the bundled
+// bases (with items pasted from the base, a cycle nesting another, a
+// practice part), small object streams of the library collections (members,
+// back references, dictionaries), preferences files of every tag the reader
+// branches on, and the libraries of the bundled bases as files of the
+// previous generation. Seeds that reach deep into the readers let the
+// fuzzers mutate real structure instead of discovering it byte by byte.
 //
-//   write_fuzz_seeds <composition-dir> <stream-dir> <base.vnb>...
+//   write_fuzz_seeds <composition-dir> <stream-dir> <preferences-dir> <legacy-dir> <base.vnb>...
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -85,21 +87,74 @@ std::string streamOf(const RWCollectable& object) {
   return bytes.str();
 }
 
+// The preferences file as saved, with its tag replaced: the same bytes read
+// with every branch of the reader.
+bool writePreferencesSeeds(const std::string& directory) {
+  TWPreferences defaults;
+  TWPreferences changed;
+  changed.baseVelocity = 77;
+  changed.audioDevice = RWCollectableString("Device");
+  changed.autoLoadBases = RWCollectableString("Tabla.vnb;;Tanpura.vnb");
+  bool ok = true;
+  int n = 0;
+  for (const TWPreferences* preferences : {&changed, &defaults}) {
+    std::ostringstream bytes;
+    RWpostream out(bytes);
+    preferences->saveValues(out);
+    const std::string saved = bytes.str();
+    const std::string tag = TWPreferences::kVersionTag;
+    for (const char* older : {"VN309", "VN308", "VN307", "VN306", "VN305", "VN310"}) {
+      std::string seed = saved;
+      std::size_t at = seed.find(tag);
+      if (at != std::string::npos) seed.replace(at, tag.size(), older);
+      ok &= writeFile(directory + "/" + older + "-" + std::to_string(n) + ".dat", seed);
+    }
+    ++n;
+  }
+  return ok;
+}
+
+// Each library of the bundled bases as a file of the previous generation:
+// the tag, then the container in place. The first byte is the harness's
+// choice of extension: 0 for ".TWB" (the rhythmic layout), 3 for ".lib".
+bool writeLegacySeeds(const std::string& directory, TWComponentsMgr& bases) {
+  bool ok = true;
+  for (std::size_t i = 0; i < bases.baseCount(); ++i) {
+    TWInstrument* base = bases.baseAt(i);
+    for (std::size_t k = 0; k < base->libraryCount(); ++k) {
+      TWFactory* library = base->libraryAt(k);
+      for (const char* tag : {"VN309", "VN299"}) {
+        std::ostringstream bytes;
+        RWpostream out(bytes);
+        RWCollectableString(tag).recursiveSaveOn(out);
+        library->writeContainer(out);
+        const char extension = base->isRhythmic() ? 0 : 3;
+        ok &= writeFile(directory + "/" + base->name().str() + "-" + std::to_string(k) + "-" + tag + ".old",
+                        std::string(1, extension) + bytes.str());
+      }
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <composition-dir> <stream-dir> <base.vnb>...\n", argv[0]);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s <composition-dir> <stream-dir> <preferences-dir> <legacy-dir> <base.vnb>...\n",
+                 argv[0]);
     return 2;
   }
   registerPersistentClasses();
   const std::string compositions = argv[1];
   const std::string streams = argv[2];
+  const std::string preferencesSeeds = argv[3];
+  const std::string legacySeeds = argv[4];
   TWPreferences preferences;
   TWSwarManager notes;
   TWStrokesManager strokes(&notes);
   TWComponentsMgr bases(preferences, notes, strokes);
-  for (int i = 3; i < argc; ++i)
+  for (int i = 5; i < argc; ++i)
     if (bases.loadBase(argv[i]) == nullptr) std::fprintf(stderr, "%s: not loaded\n", argv[i]);
   TWPatchTable patches;
   TWPatchTable::addDefaults(patches);
@@ -140,6 +195,8 @@ int main(int argc, char** argv) {
   RWHashDictionary dictionary;
   dictionary.insertKeyAndValue(&shared, &number);
   ok &= writeFile(streams + "/dictionary.bin", streamOf(dictionary));
+  ok &= writePreferencesSeeds(preferencesSeeds);
+  ok &= writeLegacySeeds(legacySeeds, bases);
   if (!ok) std::fprintf(stderr, "could not write every seed\n");
   return ok ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 
 #include <jni.h>
 
+#include <cstdint>
+#include <exception>
 #include <string>
 
 #include "compose/compositions_mgr.h"
@@ -73,21 +75,29 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
 // Shut-down: stop playback (once it is part of the core), drop the undo
 // copy, write the practice parts back to their files, drop the bases without
 // saving them, then write the preferences. A file that cannot be written is
-// left as it was. The practice parts are written here rather than at library
-// unload, when the host's threads may still be running. The selection names
-// objects of the bases, so it is cleared before they go.
+// left as it was and the user is told, since this is the only time these
+// files are written. The practice parts are written here rather than at
+// library unload, when the host's threads may still be running. The
+// selection names objects of the bases, so it is cleared before they go.
 JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
   guarded(env, [&] {
     TWCompositionsMgr& compositions = compositionsMgr();
     compositions.clearUndo();
+    std::string failure;
     try {
-      compositions.savePracticeParts();
-    } catch (...) {
+      if (!compositions.savePracticeParts()) failure = compositions.lastCompositionError();
+    } catch (const std::exception& error) {
       // The bases and the preferences are still dropped and written.
+      failure = error.what();
     }
+    if (!failure.empty())
+      BroadcastCoreMessage("The practice parts could not be saved (" + failure + "); the files were left as they were.");
     compositions.forgetLibrarySelection();
     componentsMgr().dropBases();
-    preferences().save(workingDirectory());
+    std::string error;
+    if (!preferences().save(workingDirectory(), &error))
+      BroadcastCoreMessage(std::string(TWPreferences::kFileName) + " could not be saved (" + error +
+                           "); the settings were not written.");
   });
 }
 

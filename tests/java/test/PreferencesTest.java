@@ -180,6 +180,27 @@ class PreferencesTest {
     assertStoredValues(2);
   }
 
+  @Test
+  @Order(6)
+  void anExitThatCannotWriteTheFileTellsTheUser() throws IOException {
+    Files.deleteIfExists(FILE);
+    Files.createDirectory(FILE);
+    try {
+      Nudra.clear();
+      PerformanceManager.Exit(0);
+      List<String> messages = Nudra.received();
+      assertEquals(1, messages.size(), messages::toString);
+      assertTrue(messages.get(0).startsWith("message Preferences.dat could not be saved"), messages.get(0));
+      assertTrue(Files.isDirectory(FILE));
+    } finally {
+      Files.delete(FILE);
+    }
+    Nudra.clear();
+    PerformanceManager.Exit(0);
+    assertEquals(List.of(), Nudra.received());
+    assertTrue(Files.isRegularFile(FILE));
+  }
+
   // Every stored setting, set to values that depend on `n`.
   private static void setStoredValues(int n) {
     PerformanceManager.SetPlaybackQuality(n);
