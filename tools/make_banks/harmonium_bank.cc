@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint32_t kLoopSamples = 32000;
 constexpr double kNominalRate = 32000;
 constexpr double kAttack = 0.12;      // seconds before the loop
-constexpr double kOctaveReed = 0.35;  // level of the octave reed set
+constexpr double kOctaveReed = 0.12;  // level of the octave reed set
 constexpr double kFormantHz = 1300;   // the reed chamber's resonance
 
 struct HarmoniumWave {
@@ -50,14 +50,18 @@ HarmoniumWave reed(int key) {
     std::uint64_t offset;  // starting phase, in table steps
     int harmonic;
   };
+  // Unrelated starting phases, so the reed pairs' beats do not line up into
+  // one swell a second.
+  Noise phases(0x4A4D5000u + static_cast<std::uint64_t>(key));
+  auto randomOffset = [&] { return static_cast<std::uint64_t>((phases.next() + 1.0) * 0.5 * (kLoopSamples - 1)); };
   std::vector<Partial> partials;
   const double nyquistShare = 0.42 * rate;
   for (int h = 1; h * f < nyquistShare && h <= 60; ++h)
     partials.push_back({static_cast<std::uint64_t>(h) * cycles, reedAmplitude(h, f),
-                        (static_cast<std::uint64_t>(h) * 7919u) % kLoopSamples, h});
+                        randomOffset(), h});
   for (int h = 1; h * 2 * f < nyquistShare && h <= 30; ++h)
     partials.push_back({static_cast<std::uint64_t>(h) * (2 * cycles + 1), kOctaveReed * reedAmplitude(h, 2 * f),
-                        (static_cast<std::uint64_t>(h) * 104729u) % kLoopSamples, h});
+                        randomOffset(), h});
 
   std::vector<double> out(length, 0.0);
   for (const Partial& p : partials) {
@@ -76,8 +80,9 @@ HarmoniumWave reed(int key) {
   for (double x : out) level = std::max(level, std::fabs(x));
   for (std::uint32_t i = 0; i < attack; ++i) {
     double t = static_cast<double>(i) / rate;
-    double shape = std::sin(kPi * t / kAttack);
-    out[i] += 0.12 * level * shape * shape * air.process(noise.next()) * 3.0;
+    // At once as the pallet opens, dying away before the loop.
+    double shape = (1.0 - std::exp(-t / 0.0005)) * std::exp(-t / 0.03) * 0.5 * (1.0 + std::cos(kPi * t / kAttack));
+    out[i] += 0.15 * level * shape * air.process(noise.next()) * 3.0;
   }
   HarmoniumWave result;
   result.wave = toWave("Harmonium " + std::to_string(key), out, 0.7, rate);

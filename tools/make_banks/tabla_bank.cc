@@ -100,7 +100,7 @@ std::vector<double> synthesize(const TablaSound& s) {
     // Tun: the index finger on the syahi, lifted: nearly the fundamental
     // alone, ringing longest.
     case 63:
-      return ringingStroke({{1, 1.0, 0.90}, {2, 0.22, 0.35}, {3, 0.10, 0.22}, {4, 0.06, 0.15}, {5, 0.045, 0.10}},
+      return ringingStroke({{1, 1.0, 0.90}, {2, 0.22, 0.35}, {3, 0.10, 0.22}, {4, 0.08, 0.18}, {5, 0.06, 0.14}},
                            s.seconds, 0.12, 1500, seed);
     // Di: Tin's spot struck with more fingers; it rings shorter.
     case 69:
