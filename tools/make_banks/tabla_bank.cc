@@ -13,6 +13,7 @@ namespace vela_banks {
 namespace {
 
 constexpr double kRate = 44100;
+constexpr int kNaKey = 60, kTaKey = 61;
 
 // One ringing mode: multiple of the drum's pitch, amplitude, decay time
 // constant in seconds.
@@ -83,15 +84,13 @@ std::vector<double> openBayan(double startHz, double endHz, double glide, double
 std::vector<double> synthesize(const TablaSound& s) {
   std::uint64_t seed = 0x7AB1A000u + static_cast<std::uint64_t>(s.key);
   switch (s.key) {
-    // Na, Ta: the rim (kinar) struck with the index finger and lifted, so the
-    // membrane rings with its harmonic overtones strong and bright.
+    // Na: the rim (kinar) struck with the index finger and lifted, so the
+    // membrane rings with its harmonic overtones strong and bright. Ta is
+    // the same open stroke as players strike it, and plays this wave.
     case 60:
       return ringingStroke({{1, 1.0, 0.40}, {2, 0.75, 0.28}, {3, 0.55, 0.20}, {4, 0.40, 0.14}, {5, 0.30, 0.10},
                             {6, 0.12, 0.07}},
                            s.seconds, 0.35, 3500, seed);
-    case 61:
-      return ringingStroke({{1, 1.0, 0.32}, {2, 0.65, 0.22}, {3, 0.45, 0.16}, {4, 0.32, 0.11}, {5, 0.22, 0.08}},
-                           s.seconds, 0.45, 3000, seed);
     // Tin: the ring finger on the maidan; the fundamental rings long, the
     // upper modes are weaker.
     case 62:
@@ -141,7 +140,7 @@ const std::vector<TablaSound>& tablaSounds() {
   static const std::vector<TablaSound> sounds = {
       {36, "Ge", false, true, 1.5},  {37, "Ghe", false, true, 1.8}, {38, "Ka", false, false, 0.12},
       {39, "Ke", false, false, 0.11}, {40, "Kat", false, false, 0.14}, {60, "Na", true, true, 1.2},
-      {61, "Ta", true, true, 1.0},   {62, "Tin", true, true, 1.6},  {63, "Tun", true, true, 2.2},
+      {61, "Ta", true, true, 1.2},   {62, "Tin", true, true, 1.6},  {63, "Tun", true, true, 2.2},
       {64, "Te", true, false, 0.12}, {65, "Ti", true, false, 0.10}, {66, "Ra", true, false, 0.11},
       {67, "Re", true, false, 0.12}, {68, "Tak", true, false, 0.13}, {69, "Di", true, true, 0.9},
   };
@@ -162,9 +161,11 @@ DlsCollection tablaBank() {
   bank.name = "Tabla";
   std::vector<std::uint32_t> waveOf(128);
   for (const TablaSound& s : tablaSounds()) {
+    if (s.key == kTaKey) continue;
     waveOf[static_cast<std::size_t>(s.key)] = static_cast<std::uint32_t>(bank.waves.size());
     bank.waves.push_back(toWave(s.name, synthesize(s), s.dayan ? 0.8 : 0.9, static_cast<std::uint32_t>(kRate)));
   }
+  waveOf[kTaKey] = waveOf[kNaKey];
   // Every key sounds, untransposed: its own region with itself as root.
   std::vector<DlsRegion> regions;
   for (int key = 0; key < 128; ++key) {

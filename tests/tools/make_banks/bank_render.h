@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -66,30 +67,34 @@ class BankRenderer {
 
   // The left channel of `seconds` after a note-on of `key` at velocity 100
   // at frame 0, with its note-off after `holdSeconds` (never when negative).
+  // FluidSynth renders in blocks of 64 frames and starts events at a block's
+  // start, so both times are rounded up to whole blocks.
   std::vector<float> render(int key, double seconds, double holdSeconds = -1) {
-    fluid_synth_all_sounds_off(synth_, 0);
-    std::vector<float> left(static_cast<std::size_t>(seconds * kRenderRate)), right(left.size());
-    std::size_t hold = holdSeconds < 0 ? left.size() : static_cast<std::size_t>(holdSeconds * kRenderRate);
+    silence();
+    auto blocks = [](double s) { return static_cast<std::size_t>(std::ceil(s * kRenderRate / 64.0)); };
+    std::vector<float> left(blocks(seconds) * 64), right(left.size());
+    std::size_t hold = holdSeconds < 0 ? left.size() : blocks(holdSeconds) * 64;
     fluid_synth_noteon(synth_, 0, key, 100);
-    std::size_t done = 0;
-    while (done < left.size()) {
-      std::size_t block = std::min<std::size_t>(64, left.size() - done);
-      if (done <= hold && hold < done + block) {
-        // Render up to the note-off frame exactly.
-        std::size_t before = hold - done;
-        if (before) fluid_synth_write_float(synth_, static_cast<int>(before), left.data() + done, 0, 1, right.data() + done, 0, 1);
-        fluid_synth_noteoff(synth_, 0, key);
-        done += before;
-        block = std::min<std::size_t>(64, left.size() - done);
-        hold = left.size();
-      }
-      fluid_synth_write_float(synth_, static_cast<int>(block), left.data() + done, 0, 1, right.data() + done, 0, 1);
-      done += block;
+    for (std::size_t done = 0; done < left.size(); done += 64) {
+      if (done == hold) fluid_synth_noteoff(synth_, 0, key);
+      fluid_synth_write_float(synth_, 64, left.data() + done, 0, 1, right.data() + done, 0, 1);
     }
     return left;
   }
 
  private:
+  // Stops every voice and renders until the last one has faded out, so the
+  // next render starts from silence.
+  void silence() {
+    fluid_synth_all_sounds_off(synth_, -1);
+    float left[64], right[64];
+    for (int block = 0; block < 4096; ++block) {
+      fluid_synth_write_float(synth_, 64, left, 0, 1, right, 0, 1);
+      if (fluid_synth_get_active_voice_count(synth_) == 0) return;
+    }
+    ADD_FAILURE() << "voices still sounding after all sounds off";
+  }
+
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   int font_ = FLUID_FAILED;

@@ -94,6 +94,22 @@ TEST(TablaBank, NamedKeysPlayTheirOwnSounds) {
   EXPECT_STREQ(vela_banks::tablaSoundForKey(127).name, "Di");
 }
 
+// The key map strikes the open ta as players do: Ta sounds as Na.
+TEST(TablaBank, TaSoundsAsNa) {
+  BankRenderer renderer("Tabla.dls");
+  ASSERT_TRUE(renderer.loaded() && renderer.select(0));
+  // The first note after the program change starts a little differently;
+  // compare two later ones.
+  renderer.render(60, 0.1);
+  std::vector<float> na = renderer.render(60, 1.3);
+  EXPECT_GT(rms(na, 0, 0.5), kSilence);
+  std::vector<float> ta = renderer.render(61, 1.3);
+  ASSERT_EQ(ta.size(), na.size());
+  std::vector<float> difference(na.size());
+  for (std::size_t i = 0; i < na.size(); ++i) difference[i] = ta[i] - na[i];
+  EXPECT_LT(rms(difference, 0, 1.3), 0.01 * rms(na, 0, 1.3));
+}
+
 TEST(TablaBank, DayanRingsAtCSharpWithHarmonicOvertones) {
   BankRenderer renderer("Tabla.dls");
   ASSERT_TRUE(renderer.loaded() && renderer.select(0));
