@@ -1,6 +1,7 @@
 // A fresh working directory for one test, holding copies of some of the
-// bundled bases in its "Bases" folder (and an empty "Compositions" folder);
-// removed again when the test ends.
+// bundled bases in its "Bases" folder, the built sound banks in its "DLS"
+// folder (links: they are large and never written) and an empty
+// "Compositions" folder; removed again when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ struct BundledBasesDir {
     fs::create_directories(dir / "Compositions");
     for (const char* name : bases)
       fs::copy_file(fs::path(VELA_BINARY_DIR) / "run" / "Bases" / name, dir / "Bases" / name);
+    fs::create_directories(dir / "DLS");
+    for (const auto& bank : fs::directory_iterator(fs::path(VELA_BINARY_DIR) / "run" / "DLS"))
+      fs::create_symlink(bank.path(), dir / "DLS" / bank.path().filename());
   }
   ~BundledBasesDir() {
     std::error_code ignored;
