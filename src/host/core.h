@@ -12,6 +12,8 @@
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
+#include "perform/midi_export.h"
+#include "perform/practice_timing.h"
 #include "settings/preferences.h"
 
 class TWCore {
@@ -27,6 +29,8 @@ class TWCore {
   TWComponentsMgr& bases() { return bases_; }
   const TWPatchTable& patches() const { return patches_; }
   TWCompositionsMgr& compositions() { return compositions_; }
+  TWPracticeTiming& practiceTiming() { return practiceTiming_; }
+  TWMidiExporter& midiExporter() { return midiExporter_; }
 
  private:
   TWPreferences preferences_;
@@ -35,4 +39,6 @@ class TWCore {
   TWComponentsMgr bases_{preferences_, notes_, strokes_};
   TWPatchTable patches_;
   TWCompositionsMgr compositions_;
+  TWPracticeTiming practiceTiming_{compositions_, preferences_};
+  TWMidiExporter midiExporter_{compositions_, preferences_};
 };
