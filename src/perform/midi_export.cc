@@ -19,12 +19,13 @@ TWMidiExporter::TWMidiExporter(TWCompositionsMgr& compositions, TWPreferences& p
     : compositions_(compositions), preferences_(preferences) {}
 
 std::string TWMidiExporter::midiFileName(const std::string& path) {
-  static constexpr std::string_view kSuffix = ".MID";
   // Only the end of the name counts: "C:\x.mid\take" still needs one.
-  bool named = path.size() >= kSuffix.size() &&
-               std::equal(kSuffix.begin(), kSuffix.end(), path.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
-                          [](char want, char have) { return want == std::toupper(static_cast<unsigned char>(have)); });
-  return named ? path : path + ".mid";
+  auto endsWith = [&](std::string_view suffix) {
+    return path.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), path.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char want, char have) { return want == std::toupper(static_cast<unsigned char>(have)); });
+  };
+  return endsWith(".MID") || endsWith(".MIDI") ? path : path + ".mid";
 }
 
 std::string TWMidiExporter::directoryOf(const std::string& path) {
@@ -61,10 +62,13 @@ bool TWMidiExporter::saveItemAsMidi(const std::string& path) {
   preferences_.exportDirectory = RWCollectableString(directoryOf(path));
   TWRhythmicSequence* item = compositions_.currentSequence();
   if (item == nullptr) return false;
-  // The track is named after the item's base, so it finds that base's patch.
+  // The track is named as the host names the item's base (its alias when it
+  // is the current base), so it finds that base's patch.
   const TWFactory* library = item->library();
   const TWInstrument* instrument = library != nullptr ? library->owner() : nullptr;
-  const RWCString trackName = instrument != nullptr ? RWCString(instrument->name()) : RWCString();
+  RWCString trackName = instrument != nullptr ? RWCString(instrument->name()) : RWCString();
+  if (instrument != nullptr && compositions_.currentInstrument() == instrument)
+    trackName = compositions_.currentBaseName();
   const std::uint32_t loops = static_cast<std::uint32_t>(std::max(1, preferences_.exportNrOfLoops));
   auto composition =
       std::make_unique<TWComposition>(trackName, item, loops, compositions_.compositionServices());

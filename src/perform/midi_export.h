@@ -30,8 +30,8 @@ class TWMidiExporter {
   // Estimates the host may ask for; there are none.
   static std::int32_t midiFileSize() { return 0; }
 
-  // `path` with ".mid" appended unless its name already ends in ".mid" (in
-  // any case).
+  // `path` with ".mid" appended unless its name already ends in ".mid" or
+  // ".midi" (in any case).
   static std::string midiFileName(const std::string& path);
   // The text of `path` before its last separator ("\" or "/"), "" when it
   // has none.
