@@ -44,19 +44,42 @@ struct Wide {
     const TWInt128 g = gcd(a.den, b.den);
     return Wide{a.num * (b.den / g) + b.num * (a.den / g), a.den / g * b.den}.reduced();
   }
-  // Toward zero, limited to the 64-bit range.
-  std::int64_t whole() const {
-    const TWInt128 w = num / den;
-    if (w > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
-    if (w < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(w);
-  }
+  std::int64_t whole() const;
 };
+
+// Whether the product of two values below this bound fits 128 bits.
+constexpr TWInt128 kProductBound = TWInt128{1} << 62;
+
+bool small(TWInt128 v) { return magnitude(v) < kProductBound; }
+
+std::int64_t wholeOf(TWInt128 num, TWInt128 den) {
+  const TWInt128 w = num / den;
+  if (w > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+  if (w < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(w);
+}
+
+std::int64_t Wide::whole() const { return wholeOf(num, den); }
 
 }  // namespace
 
 std::int64_t tickAt(std::int64_t leadIn, const TWPassPlace& place, const LMFraction& a, const LMFraction& b) {
   if (place.multiplier.numerator() == 0) return leadIn;
+  // The two terms as plain quotients; summed over their common product
+  // when that fits (every ordinary position), so one division does.
+  const LMFraction& m = place.multiplier;
+  const TWInt128 num1 = TWInt128{place.pass.numerator()} * place.length.numerator() * kTicksPerBeat;
+  const TWInt128 den1 = TWInt128{place.pass.denominator()} * place.length.denominator();
+  TWInt128 num2 = TWInt128{a.numerator()} * b.numerator() * kTicksPerBeat * m.denominator();
+  TWInt128 den2 = TWInt128{a.denominator()} * b.denominator() * m.numerator();
+  if (den2 < 0) {
+    num2 = -num2;
+    den2 = -den2;
+  }
+  if (small(num1) && small(den1) && small(num2) && small(den2)) {
+    const std::int64_t ticks = wholeOf(num1 * den2 + num2 * den1, den1 * den2);
+    return ticks < 0 ? leadIn : leadIn + ticks;
+  }
   const Wide beat{kTicksPerBeat, 1};
   const Wide sum =
       Wide::of(place.pass) * Wide::of(place.length) * beat + Wide::of(a) * Wide::of(b) * beat / Wide::of(place.multiplier);
