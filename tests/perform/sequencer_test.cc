@@ -132,3 +132,31 @@ TEST_F(BundledRender, NothingToPlayGivesHeaderAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The volume curve of a sequence played inside a track's arrangement
+// follows every pass of an exported main composition (placed at the first
+// pass only, repeated passes would lose it and pile ramps on the first).
+TEST_F(BundledRender, InnerVolumeCurvesFollowEveryPass) {
+  std::unique_ptr<TWRhythmicCycle> shaped(static_cast<TWRhythmicCycle*>(teentaal->clone()));
+  shaped->volumePoints().append(new TWSequencedPoint(1, 0, 40));
+  shaped->volumePoints().append(new TWSequencedPoint(9, 0, 100));
+  TWComposition c(core.compositions().compositionServices());
+  c.addTrack("Tabla", 0, "Tabla", 0, 4, 80, 0);
+  TWInstrumentTrack* track = c.track(0);
+  ASSERT_NE(track, nullptr);
+  ASSERT_NE(track->arrangement(), nullptr);
+  TWRhythmicSequence* arrangement = track->arrangement();
+  ASSERT_GT(arrangement->replaceCells(shaped.get(), 0, arrangement->cellCount() - 1, LMFraction(0), LMFraction(0)), 0u);
+  c.setCycleBeats(arrangement->length());
+  c.setDuration(100);  // ten seconds: several passes of 4 beats at 120
+  const TWRenderedComposition r = play(c, core.preferences(), true);
+  std::vector<std::uint32_t> starts;
+  for (const TWMIDIEvent& e : r.tracks[0].midi.events())
+    if (e.kind() == TWMIDIEvent::kControl && e.data1 == 11 && e.data2 == 40) starts.push_back(e.time);
+  ASSERT_GE(starts.size(), 3u);
+  for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], i * 4 * 480) << i;
+}
+
+}  // namespace
