@@ -164,12 +164,14 @@ void TWMIDITrack::glide(std::int64_t startTick, std::int64_t endTick, std::int32
     Step v;
     std::int64_t lsb = 0;
     if (function == 1) {
-      const std::int64_t q = (length * length - u * u) * (full * full) / (length * length);
+      const std::int64_t q = static_cast<std::int64_t>(
+          (TWInt128{length} * length - TWInt128{u} * u) * (full * full) / (TWInt128{length} * length));
       const std::int64_t r = rootTenThousandths(q);
       v = Step{full * 10000 + (d > 0 ? -r : r), 10000};
     } else if (function == 2) {
       const std::int64_t rest = length - u;
-      const std::int64_t q = (length * length - rest * rest) * (full * full) / (length * length);
+      const std::int64_t q = static_cast<std::int64_t>(
+          (TWInt128{length} * length - TWInt128{rest} * rest) * (full * full) / (TWInt128{length} * length));
       const std::int64_t r = rootTenThousandths(q);
       v = Step{d < 0 ? -r : r, 10000};
     } else {
