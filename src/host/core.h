@@ -15,6 +15,8 @@
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
+#include "perform/midi_export.h"
+#include "perform/practice_timing.h"
 #include "settings/preferences.h"
 
 class TWCore {
@@ -30,6 +32,8 @@ class TWCore {
   TWComponentsMgr& bases() { return bases_; }
   const TWPatchTable& patches() const { return patches_; }
   TWCompositionsMgr& compositions() { return compositions_; }
+  TWPracticeTiming& practiceTiming() { return practiceTiming_; }
+  TWMidiExporter& midiExporter() { return midiExporter_; }
 
   // Start-up (InitNudra): reads the preferences of `directory` (the working
   // directory; a message for the user when the file is there but unusable),
@@ -46,4 +50,6 @@ class TWCore {
   TWComponentsMgr bases_{preferences_, notes_, strokes_};
   TWPatchTable patches_;
   TWCompositionsMgr compositions_;
+  TWPracticeTiming practiceTiming_{compositions_, preferences_};
+  TWMidiExporter midiExporter_{compositions_, preferences_};
 };
