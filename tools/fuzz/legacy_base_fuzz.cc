@@ -20,7 +20,7 @@
 #include "library/factory.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 

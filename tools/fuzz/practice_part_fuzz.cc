@@ -19,7 +19,7 @@
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
-#include "perform/midi_patch.h"
+#include "instruments/midi_patch.h"
 #include "platform/native_path.h"
 
 namespace {

@@ -20,6 +20,7 @@
 // reading a file can construct any model class by its identifier.
 #include "host/class_registry.h"
 #include "platform/file_system.h"
+#include "platform/host_messages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bank_render.h"
 #include "banks.h"
 #include "dls_writer.h"
-#include "perform/midi_patch.h"
+#include "instruments/midi_patch.h"
 #include "spectrum.h"
 
 namespace vela_test {
