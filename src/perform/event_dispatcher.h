@@ -72,6 +72,9 @@ class CVelaEventDispatcher {
   // Notes on `channel` are reported, counted and muted as `reported`'s.
   // Both 0..15; other values are ignored.
   void setChannelMap(int channel, int reported);
+  int channelMap(int channel) const {
+    return channel >= 0 && channel < 16 ? channelMap_[channel].load(std::memory_order_relaxed) : -1;
+  }
 
   bool ended() const { return ended_.load(std::memory_order_acquire); }
   // Monotonic: the start point plus every unit played, loop passes included.

@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -53,7 +54,9 @@ std::vector<std::string> bankNames(const std::string& list) {
   while (from < list.size()) {
     std::size_t at = list.find(kNamesSeparator, from);
     if (at == std::string::npos) at = list.size();
-    if (at > from) names.push_back(list.substr(from, at - from));
+    // Two tracks of one instrument name its bank twice; it is loaded once.
+    std::string name = list.substr(from, at - from);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
     from = at + kNamesSeparator.size();
   }
   return names;
@@ -108,9 +111,32 @@ class FluidPort final : public CVelaSynthPort {
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<const TWSmfSong> songOf(const CVelaPlayerOptions& options, std::string& failure) {
+  if (options.song) return options.song;
+  auto song = std::make_shared<TWSmfSong>();
+  std::string error;
+  if (!readSmfFile(nativePath(options.midiFile), *song, error)) {
+    failure = options.midiFile + ": " + error;
+    return {};
+  }
+  return song;
+}
+
+const TWSmfSong& emptySong() {
+  static const TWSmfSong empty;
+  return empty;
+}
+
+}  // namespace
+
 struct CVelaPlayerController::Impl final : CVelaRenderSource {
   explicit Impl(CVelaPlayerOptions opts)
-      : options(std::move(opts)), port(synth, mono), dispatcher(song, port, reports, kSampleRate) {}
+      : options(std::move(opts)),
+        song(songOf(options, failure)),
+        port(synth, mono),
+        dispatcher(song ? *song : emptySong(), port, reports, kSampleRate) {}
 
   ~Impl() override {
     stopSink();
@@ -133,11 +159,7 @@ struct CVelaPlayerController::Impl final : CVelaRenderSource {
   void load() {
     quietFluidSynth();
     mono = options.quality == 1;
-    std::string error;
-    if (!readSmfFile(nativePath(options.midiFile), song, error)) {
-      failure = options.midiFile + ": " + error;
-      return;
-    }
+    if (!song) return;
     settings = new_fluid_settings();
     if (!settings) return void(failure = "no synthesizer");
     fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
@@ -193,10 +215,11 @@ struct CVelaPlayerController::Impl final : CVelaRenderSource {
 
   CVelaPlayerOptions options;
   std::string failure;
+  std::shared_ptr<const TWSmfSong> song;
   bool mono = false;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
-  TWSmfSong song;
+  CVelaPlayerController::Loop loop;
   CVelaSpscFifo<CVelaReport> reports{kReportCapacity};
   FluidPort port;
   CVelaEventDispatcher dispatcher;
@@ -256,8 +279,14 @@ bool CVelaPlayerController::Stop() {
 }
 
 void CVelaPlayerController::SetLoop(std::uint32_t start, std::uint32_t end, std::uint32_t repeats) {
+  impl_->loop = {start, end, repeats};
   impl_->dispatcher.setLoop(start, end, repeats);
 }
+
+CVelaPlayerController::Loop CVelaPlayerController::loop() const { return impl_->loop; }
+std::shared_ptr<const TWSmfSong> CVelaPlayerController::song() const { return impl_->song; }
+const CVelaPlayerOptions& CVelaPlayerController::options() const { return impl_->options; }
+int CVelaPlayerController::channelMap(int channel) const { return impl_->dispatcher.channelMap(channel); }
 
 void CVelaPlayerController::SetStartPoint(std::uint32_t units) { impl_->dispatcher.setStartPoint(units); }
 

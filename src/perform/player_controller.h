@@ -24,10 +24,15 @@
 #include <span>
 #include <string>
 
+struct TWSmfSong;
+
 enum class CVelaSinkKind { realtime, offline };
 
 struct CVelaPlayerOptions {
   std::string midiFile;       // model path of the rendered file ("Default.mid")
+  // When set, the song played instead of reading midiFile (a rewind replays
+  // exactly what was prepared, whatever has overwritten the file since).
+  std::shared_ptr<const TWSmfSong> song;
   std::string soundBanks;     // bank file names, each followed by the names separator
   int userByte = 0;           // kept, 0..255
   std::string bankDirectory;  // model path of the bank folder (".\DLS\")
@@ -84,6 +89,17 @@ class CVelaPlayerController {
   std::uint16_t muteMask() const;
   // Notes on `channel` count and mute as `reported`'s (an alternate channel).
   void SetChannelMap(int channel, int reported);
+
+  // Reported channel of `channel` (0..15); -1 for other numbers.
+  int channelMap(int channel) const;
+  struct Loop {
+    std::uint32_t start = 0, end = 0, repeats = 0;
+  };
+  // The loop as last set (before the no-loop cases are sorted out).
+  Loop loop() const;
+  // What this controller plays; null when its file could not be read.
+  std::shared_ptr<const TWSmfSong> song() const;
+  const CVelaPlayerOptions& options() const;
 
   // Offline sink only, after Play: renders the next frames into `interleaved`
   // (left, right, ...; size / 2 frames) and delivers the reports they made on
