@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "compose/track_renderer.h"
 #include "settings/preferences.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/rw_stream.h"
@@ -194,6 +195,19 @@ bool TWComposition::equaliseTrackLengths() {
   std::int32_t length = 4;
   for (std::size_t i = 0; i < trackCount(); ++i) length = std::max(length, tracks_.member(i)->usedLength());
   for (std::size_t i = 0; i < trackCount(); ++i) tracks_.member(i)->trimLength(length);
+  return true;
+}
+
+// ---------------------------------------------------------------- rendering
+
+bool TWComposition::render(TWTrackRenderer& renderer) const {
+  const std::int64_t leadIn = renderer.leadIn();
+  std::int64_t headerTick = leadIn / 2;
+  renderer.buildTempoMap(*this);
+  for (std::size_t i = 0; i < trackCount(); ++i) tracks_.member(i)->render(renderer, headerTick);
+  // Set-up events need no time: the lead-in runs at the fastest tempo a
+  // tempo event carries until the map's first entry takes over.
+  if (leadIn > 4) renderer.addLeadInTempo(headerTick + 4, LMFraction(255));
   return true;
 }
 

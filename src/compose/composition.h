@@ -21,6 +21,7 @@
 #include "platform/rw_collectable_string.h"
 
 class TWRhythmicItem;
+class TWTrackRenderer;
 
 class TWComposition : public RWCollectable {
   VELA_COLLECTABLE(TWComposition, 313)
@@ -89,6 +90,12 @@ class TWComposition : public RWCollectable {
   // False for a practice part or without tracks; otherwise trims every
   // track to the longest used length (at least 4 units).
   bool equaliseTrackLengths();
+
+  // ---- Rendering.
+  // Fills the renderer's event lists: the tempo map, then every track in
+  // order (their set-up events one after the other from half the lead-in),
+  // then, with a lead-in, a fast tempo for it. Always true.
+  bool render(TWTrackRenderer& renderer) const;
 
   // ---- Settings.
   const RWCollectableString& name() const { return name_; }

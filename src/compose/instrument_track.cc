@@ -2,6 +2,7 @@
 
 #include "compose/composition.h"
 #include "compose/composition_services.h"
+#include "compose/track_renderer.h"
 #include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
@@ -72,6 +73,10 @@ bool TWInstrumentTrack::holdsLibrary(const TWFactory* library) const {
   for (std::size_t i = 0; i < instrument_->libraryCount(); ++i)
     if (instrument_->libraryAt(i) == library) return true;
   return false;
+}
+
+std::int64_t TWInstrumentTrack::render(TWTrackRenderer& renderer, std::int64_t& headerTick) const {
+  return renderer.renderTrack(*this, headerTick);
 }
 
 // ---------------------------------------------------------------- patch

@@ -54,6 +54,9 @@ class TWInstrumentTrack : public TWTrack {
   ~TWInstrumentTrack() override;
 
   TWInstrument* instrument() const override { return instrument_; }
+  // The arrangement into the track's event lists, repeated up to the end of
+  // the tempo map for a practice part or a MIDI file (see perform/sequencer.h).
+  std::int64_t render(TWTrackRenderer& renderer, std::int64_t& headerTick) const override;
   RWCString soundBankName(const RWCString& suffix) const override;
   // 0 without an arrangement. Otherwise measured to the end of the last
   // cell that is not empty (cell 0 never counts), so that trimming to it

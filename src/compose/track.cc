@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "compose/composition.h"
+#include "compose/track_renderer.h"
 #include "platform/rw_stream.h"
 
 TWTrack::TWTrack(const RWCString& name, TWComposition* composition) : composition_(composition), name_(name) {}
 
 TWInstrument* TWTrack::instrument() const { return nullptr; }
+std::int64_t TWTrack::render(TWTrackRenderer& renderer, std::int64_t& headerTick) const {
+  renderer.renderSilentTrack(*this);
+  return headerTick;
+}
 RWCString TWTrack::soundBankName(const RWCString&) const { return RWCString(); }
 std::int32_t TWTrack::usedLength() const { return 0; }
 void TWTrack::trimLength(std::int32_t) {}

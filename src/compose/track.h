@@ -13,6 +13,7 @@
 
 class TWComposition;
 class TWInstrument;
+class TWTrackRenderer;
 
 class TWTrack : public RWCollectable {
   VELA_COLLECTABLE(TWTrack, 314)
@@ -28,9 +29,13 @@ class TWTrack : public RWCollectable {
   TWTrack& operator=(const TWTrack&) = delete;
   ~TWTrack() override = default;
 
-  // ---- Slots 12, 14, 15, 16 (slot 13, rendering, belongs to the renderer).
+  // ---- Slots 12 to 16.
   // The instrument played; null for a plain track.
   virtual TWInstrument* instrument() const;
+  // Renders the track through `renderer` (see compose/track_renderer.h),
+  // its set-up events at `headerTick`, which is advanced past them; returns
+  // the tick of the track's end. A plain track renders nothing.
+  virtual std::int64_t render(TWTrackRenderer& renderer, std::int64_t& headerTick) const;
   // The sound-bank file of the track's patch followed by `suffix`; "" when
   // the track has no patch.
   virtual RWCString soundBankName(const RWCString& suffix) const;

@@ -11,7 +11,9 @@
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
+#include "perform/midi_export.h"
 #include "perform/playback_mgr.h"
+#include "perform/practice_timing.h"
 #include "settings/preferences.h"
 
 class TWCore {
@@ -27,6 +29,8 @@ class TWCore {
   TWComponentsMgr& bases() { return bases_; }
   const TWPatchTable& patches() const { return playback_.patches(); }
   TWCompositionsMgr& compositions() { return compositions_; }
+  TWPracticeTiming& practiceTiming() { return practiceTiming_; }
+  TWMidiExporter& midiExporter() { return midiExporter_; }
   TWPlaybackMgr& playback() { return playback_; }
 
  private:
@@ -35,6 +39,8 @@ class TWCore {
   TWStrokesManager strokes_{&notes_};
   TWComponentsMgr bases_{preferences_, notes_, strokes_};
   TWCompositionsMgr compositions_;
+  TWPracticeTiming practiceTiming_{compositions_, preferences_};
+  TWMidiExporter midiExporter_{compositions_, preferences_};
   // Last: it stops the performance before anything it plays goes, and owns
   // the patch table the compositions' tracks find their patches in.
   TWPlaybackMgr playback_{preferences_};

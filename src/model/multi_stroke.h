@@ -27,6 +27,9 @@ class TWInstrument;
 class TWSwar;
 class TWSwarManager;
 class TWMultiStroke;
+class TWRenderTarget;
+class LMFraction;
+struct TWPassPlace;
 
 // The member set as it is stored: when read, it accepts only strokes of the
 // layout the file's version holds, and current strokes only as new objects
@@ -120,6 +123,10 @@ class TWMultiStroke : public RWCollectable, public TWHostNamed {
   // The host's list of the strokes: each stroke's handle followed by
   // `separator`, grouped by part name.
   std::string list(const std::string& separator) const;
+  // Strikes every stroke of the set, in iteration order, at `rel` of the
+  // pass at `place` (cell `cell` of the sequence passed over). A set of
+  // legacy strokes strikes nothing.
+  void render(TWRenderTarget& target, const TWPassPlace& place, const LMFraction& rel, std::size_t cell) const;
   // The description of cell tooltips: " name [E:emphasis, P:pitch]" per
   // stroke; "" for an empty set.
   std::string describe() const;

@@ -31,6 +31,7 @@
 #include "model/loop_sequence.h"
 #include "model/owned_collections.h"
 #include "model/rhythmic_item.h"
+#include "model/render_target.h"
 #include "model/sequenced_item.h"
 #include "model/sequenced_point.h"
 #include "model/tempo_presets.h"
@@ -109,6 +110,12 @@ class TWRhythmicSequence : public TWRhythmicItem {
   // The cell at which a pass over the cells begins (the cycle's sam cell,
   // cell 0 otherwise); the start-cell override takes precedence.
   virtual std::size_t passStartCell() const;
+  // ---- Slot 33: one pass over the cells, from passStartCell round to the
+  // cell before it, each cell striking its strokes at its exact position
+  // (a cell after a glide that does not let the next cell play stays
+  // silent). Afterwards, when the target asks for them, the volume curves
+  // of the sequences played inside. Returns the sum of the widths rendered.
+  virtual LMFraction renderPass(TWRenderTarget& target, const LMFraction& pass, const LMFraction& multiplier);
 
   // ---- Cells.
   std::size_t cellCount() const { return cells_.entries(); }
@@ -236,6 +243,9 @@ class TWRhythmicSequence : public TWRhythmicItem {
   // The legacy record covering cell `index`, or null.
   TWLoopSequence* legacyRangeFor(std::size_t index) const;
   void destroyCells(std::size_t first, std::size_t last);
+  // The volume points of the sequences the cell groups play, placed as
+  // points of this sequence in the pass at `place`.
+  void placeInnerVolumePoints(TWRenderTarget& target, const TWPassPlace& place) const;
   // After reading: owners, source beats and users entries of every cell.
   void adoptReadCells();
 

@@ -18,6 +18,8 @@
 #include "platform/rw_collectable_string.h"
 
 class TWInstrument;
+class TWRenderTarget;
+struct TWPassPlace;
 class TWMultiStroke;
 class TWRhythmicItem;
 class TWRhythmicSequence;
@@ -84,6 +86,14 @@ class TWSequencedItem : public RWCollectable {
   // item's at subIndex; null when nothing.
   TWMultiStroke* strokes() const;
 
+  // The record whose glide the cell plays: its own, else that of the cell
+  // it plays in another sequence; null when neither has one.
+  const TWSpecificSequence* playedRecord() const;
+  // Renders the cell (cell `index` of its sequence, starting at `rel` of
+  // the pass at `place`): strikes its strokes when `strike`, then renders
+  // its glide when `glide` and the record has one.
+  void render(TWRenderTarget& target, const TWPassPlace& place, const LMFraction& rel, std::size_t index,
+              bool strike, bool glide) const;
   // Each writer creates the record when the cell has none and drops it again
   // when nothing of its own remains. Text setters need the symbol manager of
   // the owner's library, which holds the shared strings; they return false

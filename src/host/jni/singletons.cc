@@ -12,3 +12,5 @@ TWSwarManager& swarManager() { return core().notes(); }
 TWStrokesManager& strokesManager() { return core().strokes(); }
 TWComponentsMgr& componentsMgr() { return core().bases(); }
 TWCompositionsMgr& compositionsMgr() { return core().compositions(); }
+TWPracticeTiming& practiceTiming() { return core().practiceTiming(); }
+TWMidiExporter& midiExporter() { return core().midiExporter(); }

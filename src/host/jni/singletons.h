@@ -11,6 +11,8 @@
 class TWComponentsMgr;
 class TWCompositionsMgr;
 class TWCore;
+class TWMidiExporter;
+class TWPracticeTiming;
 class TWPreferences;
 class TWStrokesManager;
 class TWSwarManager;
@@ -27,3 +29,7 @@ TWStrokesManager& strokesManager();
 TWComponentsMgr& componentsMgr();
 // The compositions, the selection, layouts, clipboard and undo.
 TWCompositionsMgr& compositionsMgr();
+// The practice parts' timing settings.
+TWPracticeTiming& practiceTiming();
+// The MIDI file exports.
+TWMidiExporter& midiExporter();

@@ -317,6 +317,36 @@ public final class PerformanceManager {
 
   public static native void SetCompositionBPM(int bpm);
 
+  // MIDI files: flag 0 the main composition, any other practice part 1.
+  public static native boolean SaveAsMidi(int flag, String path);
+
+  public static native boolean SaveItemAsMidi(String path);
+
+  public static native int MidiFileSize(int slot);
+
+  public static native int MidiFileSize();
+
+  // Timing of the practice parts.
+  public static native int GetDuration(int practice);
+
+  public static native void SetDuration(int practice, int preset);
+
+  public static native int GetIncreaseBy(int practice);
+
+  public static native void SetIncreaseBy(int practice, int value);
+
+  public static native int GetAvartans(int practice);
+
+  public static native void SetAvartans(int practice, int value);
+
+  public static native int GetTempo(int practice);
+
+  public static native void SetTempo(int practice, int preset);
+
+  public static native int GetDeltaTempo(int practice);
+
+  public static native int SetDeltaTempo(int practice, int delta);
+
   // The cells of the current item.
   public static native String GetAncestor(int cell);
 

@@ -1,0 +1,124 @@
+#include "perform/sequencer.h"
+
+#include <algorithm>
+
+#include "compose/composition.h"
+#include "compose/instrument_track.h"
+#include "instruments/instrument.h"
+#include "instruments/midi_patch.h"
+#include "model/rhythmic_sequence.h"
+#include "perform/tempo_map.h"
+#include "perform/tick_position.h"
+#include "perform/track_pass.h"
+#include "settings/preferences.h"
+
+TWSequencer::TWSequencer(const TWRenderOptions& options) : options_(options) {
+  static const TWPreferences defaults;
+  const TWPreferences& preferences = options.preferences != nullptr ? *options.preferences : defaults;
+  style_.midiExport = options.midiExport;
+  style_.compositionPlay = options.compositionPlay;
+  style_.exportPatchType = preferences.exportPatchType;
+  style_.pitchAdjustment = preferences.pitchAdjustment;
+  style_.leadIn = preferences.exportLeadIn(options.midiExport);
+  baseVelocity_ = preferences.baseVelocity;
+}
+
+TWRenderedComposition TWSequencer::render(const TWComposition& composition, const TWRenderOptions& options) {
+  TWSequencer sequencer(options);
+  sequencer.renderComposition(composition);
+  return sequencer.takeResult();
+}
+
+void TWSequencer::renderComposition(const TWComposition& composition) {
+  result_ = TWRenderedComposition();
+  result_.leadIn = style_.leadIn;
+  composition_ = &composition;
+  composition.render(*this);
+  composition_ = nullptr;
+}
+
+void TWSequencer::buildTempoMap(const TWComposition& composition) {
+  ::buildTempoMap(result_.control, composition, style_.leadIn);
+}
+
+void TWSequencer::renderSilentTrack(const TWTrack&) {
+  TWRenderedTrack& out = result_.tracks.emplace_back();
+  out.trackIndex = result_.tracks.size() - 1;
+}
+
+void TWSequencer::addLeadInTempo(std::int64_t tick, const LMFraction& tempo) {
+  // Many track headers push the header tick on; the fast tempo must still
+  // come before the music's first tempo at the lead-in.
+  result_.control.addTempo(std::min(tick, style_.leadIn - 1), tempo, LMFraction(1));
+}
+
+std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64_t& headerTick) {
+  TWRenderedTrack& out = result_.tracks.emplace_back();
+  out.trackIndex = result_.tracks.size() - 1;
+  out.channel = track.channel();
+  out.alternateChannel = track.alternateChannel();
+
+  const TWMIDIPatch* patch = track.patch();
+  TWTrackHeader header;
+  header.bankMsb = track.patchBankMSB();
+  header.bankLsb = track.patchBankLSB();
+  header.program = track.patchProgram();
+  header.channel = track.channel();
+  header.volume = track.volume();
+  header.pan = track.pan();
+  header.gmProgram = patch != nullptr ? patch->gmProgram : -1;
+  out.midi.writeHeader(header, style_, headerTick);
+  if (out.hasAlternate()) {
+    header.channel = track.alternateChannel();
+    out.alternate.writeHeader(header, style_, headerTick);
+  }
+
+  std::int64_t t = style_.leadIn;
+  TWRhythmicSequence* arrangement = track.arrangement();
+  TWInstrument* instrument = track.instrument();
+  const TWComposition* composition = composition_ != nullptr ? composition_ : track.composition();
+  const bool plays = arrangement != nullptr && instrument != nullptr && composition != nullptr &&
+                     composition->duration() > 0 && composition->cycleBeats() != LMFraction(0);
+  if (plays) {
+    if (patch != nullptr && patch->rhythmic && !style_.midiExport)
+      out.midi.bend(headerTick, patch->saKey, track.sa(), 0, track.channel(), style_);
+    instrument->resetLastKeys();
+
+    const bool practice = composition->practicePart();
+    const bool repeats = practice || style_.midiExport;
+    const bool drone = instrument->isDrone() && practice;
+    TWTrackPass pass(track, out, style_, baseVelocity_, !practice && track.ownsInstrument());
+    const LMFraction length = arrangement->length();
+    std::vector<TWSequencedPoint> points;
+    for (std::size_t i = 0; i < arrangement->volumePoints().entries(); ++i)
+      points.push_back(*arrangement->volumePoints().member(i));
+
+    LMFraction position;
+    const std::int64_t end = result_.control.endTick();
+    try {
+      for (std::size_t passIndex = 0; t < end; ++passIndex) {
+        auto [tempo, multiplier] = result_.control.tempoAt(t);
+        // A practice drone keeps its own speed whatever the map says.
+        if (drone && tempo > LMFraction(0)) multiplier = arrangement->tempo() / tempo;
+        pass.setPassIndex(passIndex);
+        const LMFraction widths = arrangement->renderPass(pass, position, multiplier);
+        pass.placeVolumePoints(points, TWPassPlace{length, position, multiplier});
+        const std::int64_t ticks = passTicks(length, widths, multiplier);
+        // An arrangement that lasts no time would never reach the end.
+        if (ticks <= 0) break;
+        position += widths / multiplier;
+        t += ticks;
+        if (!repeats) break;
+      }
+    } catch (const LMFractionError&) {
+      // Positions beyond what a fraction holds: the performance ends here.
+    }
+    out.midi.notesOff(t, *instrument, track.channel());
+    if (out.hasAlternate()) out.alternate.notesOff(t, *instrument, track.alternateChannel());
+    t += 4;
+  }
+  out.midi.addEndOfTrack(t);
+  if (out.hasAlternate()) out.alternate.addEndOfTrack(t);
+  out.endTick = t;
+  return t;
+}

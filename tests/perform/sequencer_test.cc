@@ -1,0 +1,134 @@
+// Rendering whole compositions of the bundled bases: where passes start,
+// what strokes and glides make, the lead-in, and the notes kept for
+// highlighting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compose/composition.h"
+#include "model/specific_sequence.h"
+#include "perform/bundled_render_fixture.h"
+#include "perform/sequencer.h"
+
+namespace {
+
+using vela_test::BundledRender;
+
+TWRenderedComposition play(const TWComposition& c, const TWPreferences& preferences, bool midiExport = false) {
+  TWRenderOptions options;
+  options.midiExport = midiExport;
+  options.preferences = &preferences;
+  return TWSequencer::render(c, options);
+}
+
+TEST_F(BundledRender, TeentaalStartsAtTheLeadInAndTunesTheBankToSa) {
+  auto c = itemComposition(teentaal, "Tabla", 1);
+  c->setSaOfAllTracks(3);
+  const TWRenderedComposition r = play(*c, core.preferences());
+  ASSERT_EQ(r.tracks.size(), 1u);
+  const TWRenderedTrack& t = r.tracks[0];
+  ASSERT_FALSE(t.notes.empty());
+  EXPECT_EQ(t.notes.front().tick, 960);
+  EXPECT_EQ(t.notes.front().cell, 0u);
+  // One pass of 16 one-beat cells: the last note starts on beat 16.
+  EXPECT_EQ(t.notes.back().tick, 960 + 15 * 480);
+  // A bend to Sa 3 from the bank's 1 (MSB 80) at the header and 24 ticks
+  // before the first note.
+  bool header = false, stroke = false;
+  for (const TWMIDIEvent& e : t.midi.events()) {
+    if (e.kind() != TWMIDIEvent::kPitchBend) continue;
+    EXPECT_EQ(e.data2, 80);
+    header = header || e.time == 504;
+    stroke = stroke || e.time == 936;
+  }
+  EXPECT_TRUE(header);
+  EXPECT_TRUE(stroke);
+  // The lead-in's fast tempo comes before the music's first tempo.
+  EXPECT_EQ(r.control.tempoAt(960).first, LMFraction(120));
+  EXPECT_EQ(r.control.tempoMap().back().tempo, 255);
+  EXPECT_LT(r.control.tempoMap().back().tick, 960);
+}
+
+TEST_F(BundledRender, ASamOfFiveStartsEachPassAtCellFour) {
+  std::unique_ptr<TWRhythmicCycle> shifted(static_cast<TWRhythmicCycle*>(teentaal->clone()));
+  shifted->setSam(LMFraction(5));
+  auto c = itemComposition(shifted.get(), "Tabla", 2);
+  const TWRenderedComposition r = play(*c, core.preferences(), true);
+  std::vector<std::size_t> firstCells;
+  std::size_t pass = 99;
+  for (const TWRenderedNote& n : r.tracks[0].notes) {
+    if (n.pass != pass) firstCells.push_back(n.cell);
+    pass = n.pass;
+  }
+  ASSERT_EQ(firstCells.size(), 2u);  // exported: repeated up to the map's end
+  EXPECT_EQ(firstCells[0], 4u);
+  EXPECT_EQ(firstCells[1], 4u);
+  EXPECT_EQ(r.tracks[0].notes.front().tick, 0);  // no lead-in in the file
+}
+
+TEST_F(BundledRender, AGlideThatCarriesOnSilencesTheNextCell) {
+  std::unique_ptr<TWRhythmicCycle> tune(static_cast<TWRhythmicCycle*>(aroha->clone()));
+  tune->cell(0)->setMeend(2, 60, false, 0, 0);
+  auto c = itemComposition(tune.get(), "Harmonium", 1);
+  const TWRenderedComposition r = play(*c, core.preferences());
+  const TWRenderedTrack& t = r.tracks[0];
+  for (const TWRenderedNote& n : t.notes) EXPECT_NE(n.cell, 1u);
+  EXPECT_TRUE(std::any_of(t.notes.begin(), t.notes.end(), [](const TWRenderedNote& n) { return n.cell == 2; }));
+  // The glide's steps rise within cell 0 and end two semitones up.
+  int steps = 0;
+  for (const TWMIDIEvent& e : t.midi.events())
+    if (e.kind() == TWMIDIEvent::kPitchBend && e.data2 > 64 && e.time < 960 + 480) ++steps;
+  EXPECT_GT(steps, 10);
+}
+
+TEST_F(BundledRender, APracticeDroneKeepsItsOwnSpeedAndTracksFollowEachOther) {
+  auto c = itemComposition(teentaal, "Tabla", 4);
+  c->adoptTrack(std::make_unique<TWInstrumentTrack>("Tanpura", c.get(), drone, core.compositions().compositionServices()));
+  c->track(1)->setChannel(1);
+  c->track(1)->setAlternateChannel(1);
+  c->setPracticePart(true);
+  c->setTempo(LMFraction(160));
+  const TWRenderedComposition r = play(*c, core.preferences());
+  ASSERT_EQ(r.tracks.size(), 2u);
+  // The second header follows the first.
+  EXPECT_EQ(r.tracks[1].midi.events()[1].time, 504u);
+  // The drone sequence (4 beats at 80) lasts 4 × 480 × 160 ÷ 80 ticks a pass.
+  std::vector<std::int64_t> passStarts;
+  std::size_t pass = 99;
+  for (const TWRenderedNote& n : r.tracks[1].notes) {
+    if (n.pass != pass) passStarts.push_back(n.tick);
+    pass = n.pass;
+  }
+  ASSERT_GE(passStarts.size(), 2u);
+  EXPECT_EQ(passStarts[1] - passStarts[0], 3840);
+  // Notes are numbered per channel in time order.
+  const auto numbered = r.numberedNotes();
+  std::uint32_t lastOnOne = 0;
+  for (const auto& n : numbered)
+    if (n.note.trackChannel == 1) {
+      EXPECT_EQ(n.number, ++lastOnOne);
+    }
+}
+
+TEST_F(BundledRender, ManyTrackHeadersNeverPushTheLeadInTempoIntoTheMusic) {
+  auto c = itemComposition(teentaal, "Tabla", 1);
+  for (int i = 0; i < 24; ++i) c->addTrack("Tabla");
+  const TWRenderedComposition r = play(*c, core.preferences());
+  for (const TWMIDIEvent& e : r.control.events())
+    if (e.status == TWMIDIEvent::kTempo && e.data2 == 255) {
+      EXPECT_LT(e.time, 960u);
+    }
+  EXPECT_EQ(r.control.tempoAt(960).first, LMFraction(120));
+}
+
+TEST_F(BundledRender, NothingToPlayGivesHeaderAndEnd) {
+  auto c = itemComposition(teentaal, "Tabla", 1);
+  c->setCycleBeats(LMFraction(0));
+  const TWRenderedComposition r = play(*c, core.preferences());
+  // Track name, time signature and the lead-in's tempo.
+  EXPECT_EQ(r.control.events().size(), 3u);
+  EXPECT_EQ(r.tracks[0].endTick, 960);
+  EXPECT_TRUE(r.tracks[0].notes.empty());
+}
+
+}  // namespace
