@@ -22,6 +22,7 @@ TWCore::TWCore()
   // before this.
   compositions_.setPatchTable(&playback_.patches());
   compositions_.setPerformanceControl(&playback_);
+  playback_.setCompositions(&compositions_);
 }
 
 // Members go in reverse order; nothing is saved here (the host's Exit saves).

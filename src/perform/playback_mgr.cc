@@ -7,7 +7,10 @@
 #include "compose/instrument_track.h"
 #include "library/names_list.h"
 #include "model/fraction.h"
+#include "perform/midi_file.h"
+#include "perform/sequencer.h"
 #include "perform/smf_reader.h"
+#include "platform/native_path.h"
 #include "platform/host_messages.h"
 #include "settings/preferences.h"
 
@@ -36,6 +39,14 @@ std::uint32_t unitsOf(const LMFraction& beats) {
 
 TWPlaybackMgr::TWPlaybackMgr(const TWPreferences& preferences) : preferences_(preferences) {
   TWPatchTable::addDefaults(patches_);
+  // Render as this manager's flags say and write the file beside, then rename.
+  midiWriter_ = [this](TWComposition& composition, const std::string& fileName) {
+    TWRenderOptions options;
+    options.midiExport = midiExport_;
+    options.compositionPlay = compositionPlay_;
+    options.preferences = &preferences_;
+    return TWMidiFile::write(nativePath(fileName), TWSequencer::render(composition, options));
+  };
 }
 
 TWPlaybackMgr::~TWPlaybackMgr() { release(); }
@@ -152,8 +163,12 @@ bool TWPlaybackMgr::writeMidiFile(TWComposition* composition, const std::string&
 void TWPlaybackMgr::applyStartPosition() {
   CVelaPlayerController* c = controller();
   if (c == nullptr) return;
-  const double units = double(storedPosition_) / kPositionUnitsPerBeat * kUnitsPerBeat + kFirstBeat;
-  c->SetStartPoint(units > 0 ? static_cast<std::uint32_t>(units) : 0);
+  c->SetStartPoint(startPointOf(storedPosition_));
+}
+
+std::uint32_t TWPlaybackMgr::startPointOf(std::int32_t position) {
+  const double units = double(position) / kPositionUnitsPerBeat * kUnitsPerBeat + kFirstBeat;
+  return units > 0 ? static_cast<std::uint32_t>(units) : 0;
 }
 
 bool TWPlaybackMgr::prepare(TWComposition* composition, TWHighlightMapPtr layouts, int userByte) {
@@ -269,15 +284,20 @@ void TWPlaybackMgr::rewindPlayback() {
 
 std::int32_t TWPlaybackMgr::currentPlayPosition() {
   if (!isPlaying()) return storedPosition_;
-  std::int64_t t = controller()->GetPlayPosition();
-  if (loopRepeats_ > 0 && loopEnd_ > loopStart_ && t > std::int64_t(loopEnd_)) {
-    const std::int64_t span = std::int64_t(loopEnd_) - loopStart_;
-    std::int64_t k = (t - loopStart_) / span;
-    if (k > std::int64_t(loopRepeats_)) k = loopRepeats_;
+  storedPosition_ = hostPosition(controller()->GetPlayPosition(), loopStart_, loopEnd_, loopRepeats_);
+  return storedPosition_;
+}
+
+// Equal or reversed loop points mean no loop: no division by an empty span.
+std::int32_t TWPlaybackMgr::hostPosition(std::int64_t t, std::uint32_t loopStart, std::uint32_t loopEnd,
+                                         std::uint32_t repeats) {
+  if (repeats > 0 && loopEnd > loopStart && t > std::int64_t(loopEnd)) {
+    const std::int64_t span = std::int64_t(loopEnd) - loopStart;
+    std::int64_t k = (t - loopStart) / span;
+    if (k > std::int64_t(repeats)) k = repeats;
     t -= k * span;
   }
-  storedPosition_ = static_cast<std::int32_t>(double(t - kFirstBeat) / kUnitsPerBeat * kPositionUnitsPerBeat);
-  return storedPosition_;
+  return static_cast<std::int32_t>(double(t - kFirstBeat) / kUnitsPerBeat * kPositionUnitsPerBeat);
 }
 
 bool TWPlaybackMgr::mutedChannel(int channel) const {

@@ -28,6 +28,7 @@
 #include "platform/rw_cstring.h"
 
 class TWComposition;
+class TWCompositionsMgr;
 class TWPreferences;
 
 class TWPlaybackMgr : public TWPerformanceControl {
@@ -83,12 +84,37 @@ class TWPlaybackMgr : public TWPerformanceControl {
   bool writeMidiFile(TWComposition* composition, const std::string& fileName);
 
   // ------------------------------------------------------------ host operations
+  // Where Play, PlayCurrentItem and the practice tracks find their
+  // compositions; without it they do nothing.
+  void setCompositions(TWCompositionsMgr* compositions) { compositions_ = compositions; }
+  // The highlight copy of view slot `view` (0 track view, 1 bol view, 2..4
+  // practice views); the views install it, null until then.
+  using HighlightSource = std::function<TWHighlightMapPtr(int view)>;
+  void setHighlightSource(HighlightSource source) { highlightSource_ = std::move(source); }
+  // Plays the composition of `slot`; repeat above 1 plays for 30 passes'
+  // time. Nothing without a composition or a playable arrangement.
+  void playSlot(std::int64_t slot, std::int32_t repeat);
+  // Plays the current item (a sequence) alone on its channel, `repetitions`
+  // times (30 when above 1), from `startCell` or, when it is negative, from
+  // the cell of its sam. False when there is no current sequence.
+  bool playCurrentItem(std::int32_t repetitions, std::int32_t startCell);
+  // Track 0 (rhythm), 1 (melody) or 2 (drone) of practice part `part`; the
+  // first one started renders the part, later ones only unmute their channel.
+  bool playPracticeTrack(std::int64_t part, int track);
+  // Mutes that track's channel; the last one stopped ends the performance.
+  bool stopPracticeTrack(std::int64_t part, int track);
   void pausePlayback() { release(); }
   void stopPlayback() { stopChannel(nullptr, 0); }
   void stopAllPlayback() { release(); }
   void rewindPlayback();
   // Sixtieths of a beat from the first beat; loop passes are folded back.
   std::int32_t currentPlayPosition();
+  // The host position of engine time `t` with that loop (no loop when the
+  // span is empty or there are no repeats).
+  static std::int32_t hostPosition(std::int64_t t, std::uint32_t loopStart, std::uint32_t loopEnd,
+                                   std::uint32_t repeats);
+  // The engine time a host position starts at (0 at the least).
+  static std::uint32_t startPointOf(std::int32_t position);
   void setCurrentPlayPosition(std::int32_t position) { storedPosition_ = position; }
   // Channels 1..16; other numbers are refused (false, nothing changed).
   bool mutedChannel(int channel) const;
@@ -120,7 +146,11 @@ class TWPlaybackMgr : public TWPerformanceControl {
   void dispose(std::vector<std::unique_ptr<CVelaPlayerController>> controllers);
   void reapRetired();
 
+  TWHighlightMapPtr highlights(int view) const { return highlightSource_ ? highlightSource_(view) : nullptr; }
+
   const TWPreferences& preferences_;
+  TWCompositionsMgr* compositions_ = nullptr;
+  HighlightSource highlightSource_;
   TWPatchTable patches_;
   std::string midiFile_ = "Default.mid";
   std::string bankDirectory_ = ".\\DLS\\";
