@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "compose/composition_services.h"
+#include "compose/performance_control.h"
 #include "model/fraction.h"
 #include "model/rhythmic_item.h"
 #include "platform/rw_collectable_string.h"
@@ -211,6 +212,11 @@ class TWCompositionsMgr {
   // Why the last load or save of a composition failed; "" after a success.
   const std::string& lastCompositionError() const { return lastCompositionError_; }
   const TWCompositionServices& compositionServices() const { return services_; }
+  // The table later tracks find their patches in (the player owns it).
+  void setPatchTable(const TWPatchTable* patches) { services_.patches = patches; }
+  // Who is stopped before the selection changes or a composition is replaced;
+  // null (the default) stops nothing.
+  void setPerformanceControl(TWPerformanceControl* control) { performance_ = control; }
 
   // ---- practice parts (compositions_mgr_practice.cc)
 
@@ -362,6 +368,7 @@ class TWCompositionsMgr {
   // A composition with the services and the settings of a cleared slot.
   std::unique_ptr<TWComposition> emptyComposition() const;
   TWCompositionServices services_;
+  TWPerformanceControl* performance_ = nullptr;
   // Declared before the undo copy, so destroyed after it.
   std::array<std::unique_ptr<TWComposition>, kCompositionSlots> compositions_;
   std::string lastCompositionError_;

@@ -58,6 +58,8 @@ std::unique_ptr<TWComposition> TWCompositionsMgr::emptyComposition() const {
 
 void TWCompositionsMgr::replaceComposition(std::int64_t slot, std::unique_ptr<TWComposition> composition) {
   std::unique_ptr<TWComposition>& held = compositions_[static_cast<std::size_t>(slot)];
+  // The performance may be playing the composition that goes.
+  if (held != nullptr && performance_ != nullptr) performance_->stopPerformance();
   if (held != nullptr) forgetCompositionSelection(*held);
   // The one replaced dies only once it is out of the slot.
   std::unique_ptr<TWComposition> replaced = std::move(held);
@@ -69,7 +71,7 @@ bool TWCompositionsMgr::loadComposition(const std::string& path, std::int64_t sl
     lastCompositionError_ = "no composition slot " + std::to_string(slot);
     return false;
   }
-  // The performance is stopped here once playback is part of the core.
+  if (performance_ != nullptr) performance_->stopPerformance();
   clearUndo();
   setCurrentItem(nullptr);
   currentFolder_ = nullptr;
@@ -136,8 +138,7 @@ bool TWCompositionsMgr::clearComposition(std::int64_t slot) {
   clearUndo();
   replaceComposition(slot, emptyComposition());
   currentTrack_ = -1;
-  // The playback manager's play position is reset here once it is part of
-  // the core.
+  if (performance_ != nullptr) performance_->stopAndRewind();
   return true;
 }
 

@@ -17,12 +17,13 @@
 
 // ---------------------------------------------------------------- selection
 
-// The performance is stopped here once playback is part of the core. An
+// The performance stops first: it may highlight the item being left. An
 // item of a track makes the base of that track's name current, so that the
 // host edits it with its own instrument's strokes.
 void TWCompositionsMgr::setCurrentItem(TWRhythmicItem* item) {
   // The undo copy is never an item; selecting it would keep a freed object.
   if (item != nullptr && item == undoCopy_.get()) return;
+  if (performance_ != nullptr) performance_->stopPerformance();
   if (item != nullptr) clearUndo();
   currentItem_ = item;
   if (TWInstrumentTrack* track = trackOfItem(item)) selectBase(track->name());

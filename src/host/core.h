@@ -1,6 +1,6 @@
 // The running core: every long-lived manager, as members in their order of
 // construction, so that the destructor tears them down in the reverse order
-// (the compositions go before the bases whose items they copied, the bases
+// (the performance stops first, the compositions go before the bases whose items they copied, the bases
 // before the notes and strokes their files refer to, the settings last).
 //
 // The library keeps one instance behind the accessors of host/jni/singletons.h;
@@ -11,11 +11,11 @@
 #include <string>
 
 #include "compose/compositions_mgr.h"
-#include "instruments/midi_patch.h"
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"
 #include "perform/midi_export.h"
+#include "perform/playback_mgr.h"
 #include "perform/practice_timing.h"
 #include "settings/preferences.h"
 
@@ -30,10 +30,11 @@ class TWCore {
   TWSwarManager& notes() { return notes_; }
   TWStrokesManager& strokes() { return strokes_; }
   TWComponentsMgr& bases() { return bases_; }
-  const TWPatchTable& patches() const { return patches_; }
+  const TWPatchTable& patches() const { return playback_.patches(); }
   TWCompositionsMgr& compositions() { return compositions_; }
   TWPracticeTiming& practiceTiming() { return practiceTiming_; }
   TWMidiExporter& midiExporter() { return midiExporter_; }
+  TWPlaybackMgr& playback() { return playback_; }
 
   // Start-up (InitNudra): reads the preferences of `directory` (the working
   // directory; a message for the user when the file is there but unusable),
@@ -48,8 +49,10 @@ class TWCore {
   TWSwarManager notes_;
   TWStrokesManager strokes_{&notes_};
   TWComponentsMgr bases_{preferences_, notes_, strokes_};
-  TWPatchTable patches_;
   TWCompositionsMgr compositions_;
   TWPracticeTiming practiceTiming_{compositions_, preferences_};
   TWMidiExporter midiExporter_{compositions_, preferences_};
+  // Last: it stops the performance before anything it plays goes, and owns
+  // the patch table the compositions' tracks find their patches in.
+  TWPlaybackMgr playback_{preferences_};
 };

@@ -81,8 +81,22 @@ jclass nudraClassOf(JNIEnv* env, jobject self) {
   return isClass ? static_cast<jclass>(env->NewLocalRef(self)) : env->GetObjectClass(self);
 }
 
+// A thread of ours (the player's reporter) is attached on its first call and
+// detached when it ends, not once per note.
+struct ThreadAttachment {
+  JavaVM* vm = nullptr;
+  ThreadAttachment() = default;
+  ThreadAttachment(const ThreadAttachment&) = delete;
+  ThreadAttachment& operator=(const ThreadAttachment&) = delete;
+  ~ThreadAttachment() {
+    if (vm) vm->DetachCurrentThread();
+  }
+};
+thread_local ThreadAttachment attachment;
+
 // Runs `call` with an environment for the current thread and the binding's
-// class, then detaches the thread if this function attached it. `call` gets
+// class, attaching the thread (as a daemon, so that an idle reporter never
+// holds up the virtual machine's exit) until it ends. `call` gets
 // the environment and returns nothing; Java exceptions it leaves are cleared.
 template <class Call>
 void callHost(Call&& call) noexcept {
@@ -90,11 +104,10 @@ void callHost(Call&& call) noexcept {
   if (!binding || !binding->vm || !binding->nudra) return;
   JavaVM* vm = binding->vm;
   JNIEnv* env = nullptr;
-  bool attachedHere = false;
   const jint state = vm->GetEnv(reinterpret_cast<void**>(&env), kJniVersion);
   if (state == JNI_EDETACHED) {
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
-    attachedHere = true;
+    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
+    attachment.vm = vm;
   } else if (state != JNI_OK) {
     return;
   }
@@ -108,7 +121,6 @@ void callHost(Call&& call) noexcept {
     if (env->ExceptionCheck()) env->ExceptionClear();
   }
   binding.reset();  // may release the global reference, which needs `env`
-  if (attachedHere) vm->DetachCurrentThread();
 }
 
 void callWithText(jmethodID NudraBinding::*method, const std::string& text) {
