@@ -93,7 +93,7 @@ TEST_F(BundledBasesTest, TablaHandsSoundsAndBols) {
   struct Bol {
     const char* name;
     std::vector<std::string> sounds;
-  } bols[] = {{"Dha", {"Na", "Ge"}}, {"Dhin", {"Tin", "Ge"}}, {"Dhi", {"Di", "Ge"}},
+  } bols[] = {{"Dha", {"Na", "Ge"}}, {"Dhin", {"Tin", "Ge"}}, {"Dhi", {"Ti", "Ge"}},
               {"Ki", {"Ka"}},        {"Tu", {"Tun"}},         {"-", {}}};
   for (const Bol& b : bols) {
     auto* bol = dynamic_cast<TWJoinedStroke*>(base->library()->findItem(std::string("All:") + b.name));
@@ -115,21 +115,21 @@ TEST_F(BundledBasesTest, ThekasHaveTheirBolsSamAndVibhags) {
   } talas[] = {
       {"All:Thekas\\Teentaal\\Teentaal", 16, "Dha Dhin Dhin Dha Dha Dhin Dhin Dha Dha Tin Tin Ta Ta Dhin Dhin Dha",
        {{1, false}, {5, false}, {9, true}, {13, false}}},
-      {"All:Thekas\\Ektaal\\Ektaal", 12, "Dhin Dhin Dha Ge Ti Ra Ki Ta Tu Na Kat Ta Dha Ge Ti Ra Ki Ta Dhin Na",
+      {"All:Thekas\\Ektaal\\Ektaal", 12, "Dhin Dhin Dha Ge Ti Ra Ki Te Tu Na Kat Ta Dha Ge Ti Ra Ki Te Dhin Na",
        {{1, false}, {3, true}, {5, false}, {7, true}, {9, false}, {11, false}}},
       {"All:Thekas\\Jhaptaal\\Jhaptaal", 10, "Dhi Na Dhi Dhi Na Ti Na Dhi Dhi Na",
        {{1, false}, {3, false}, {6, true}, {8, false}}},
-      {"All:Thekas\\Rupak\\Rupak", 7, "Tin Tin Na Dhi Na Dhi Na", {{1, true}, {4, false}, {6, false}}},
+      {"All:Thekas\\Rupak\\Rupak", 7, "Ti Ti Na Dhi Na Dhi Na", {{1, true}, {4, false}, {6, false}}},
       {"All:Thekas\\Keherwa\\Keherwa", 8, "Dha Ge Na Ti Na Ka Dhi Na", {{1, false}, {5, true}}},
       {"All:Thekas\\Dadra\\Dadra", 6, "Dha Dhin Na Dha Tin Na", {{1, false}, {4, true}}},
       {"All:Thekas\\Jhoomra\\Jhoomra", 14,
-       "Dhin - Dha Ti Ra Ki Ta Dhin Dhin Dha Ge Ti Ra Ki Ta Tin - Ta Ti Ra Ki Ta Dhin Dhin Dha Ge Ti Ra Ki Ta",
+       "Dhin - Dha Ti Ra Ki Te Dhin Dhin Dha Ge Ti Ra Ki Te Tin - Ta Ti Ra Ki Te Dhin Dhin Dha Ge Ti Ra Ki Te",
        {{1, false}, {4, false}, {8, true}, {11, false}}},
       {"All:Thekas\\Deepchandi\\Deepchandi", 14, "Dha Dhin - Dha Dha Tin - Ta Tin - Dha Dha Dhin -",
        {{1, false}, {4, false}, {8, true}, {11, false}}},
-      {"All:Thekas\\Dhamar\\Dhamar", 14, "Ka Dhi Ta Dhi Ta Dha - Ga Ti Ta Ti Ta Ta -",
+      {"All:Thekas\\Dhamar\\Dhamar", 14, "Ka Dhi Te Dhi Te Dha - Ga Ti Te Ti Te Ta -",
        {{1, false}, {6, false}, {8, true}, {11, false}}},
-      {"All:Thekas\\Chautaal\\Chautaal", 12, "Dha Dha Din Ta Ki Ta Dha Din Ta Ti Ta Ka Ta Ga Di Ga Na",
+      {"All:Thekas\\Chautaal\\Chautaal", 12, "Dha Dha Din Ta Ki Te Dha Din Ta Ti Te Ka Ta Ga Di Ga Na",
        {{1, false}, {3, true}, {5, false}, {7, true}, {9, false}, {11, false}}},
   };
   for (const Tala& t : talas) {
@@ -167,7 +167,7 @@ TEST_F(BundledBasesTest, ALearnerCanTypeATheka) {
   std::size_t cell = 0;
   for (const char* beat : {"Dha", "Ge", "Na", "Ti", "Na", "Ka", "Dhi", "Na"}) cell += mine->setCellsFromText(beat, cell, cell);
   EXPECT_EQ(cells("All:Thekas\\Mine"), split("Dha Ge Na Ti Na Ka Dhi Na"));
-  EXPECT_EQ(mine->setCellsFromText("Ti Ra Ki Ta", 3, 3), 4u);
+  EXPECT_EQ(mine->setCellsFromText("Ti Ra Ki Te", 3, 3), 4u);
   EXPECT_EQ(mine->cellCount(), 11u);
 }
 
@@ -177,7 +177,7 @@ TEST_F(BundledBasesTest, TanpuraStringsAndDronePatterns) {
   ASSERT_TRUE(tanpura->isDrone());
   TWInstrumentPart* strings = tanpura->mainPart();
   ASSERT_NE(strings, nullptr);
-  EXPECT_EQ(strings->soundCount(), 4u);
+  EXPECT_EQ(strings->soundCount(), 5u);
   TWFactory* library = tanpura->library();
   for (int n = 0; n < 4; ++n) {
     auto* pattern = dynamic_cast<TWRhythmicCycle*>(library->findItem("All:Drones\\Sequence " + std::to_string(n)));
