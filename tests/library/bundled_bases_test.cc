@@ -340,6 +340,12 @@ TEST_F(BundledBasesTest, ALearnerCanTypeATheka) {
   std::vector<std::string> typed;
   for (const Cell& c : cellsOf(*mine)) typed.push_back(c.first);
   EXPECT_EQ(typed, words("Kre Dhe Dhe Re Dhe Re Na Ti Ra Ki Te Na Ka Dhi Na"));
+  // Written run together, as a source or a musician writes them, they split
+  // into the bols typed above.
+  std::vector<std::string> parts;
+  for (const Cell& c : expectedCells("KreDhe DheReDheRe TiRaKiTe", rootNames(tabla(), "All"), 3))
+    parts.push_back(c.first);
+  EXPECT_EQ(parts, words("Kre Dhe Dhe Re Dhe Re Ti Ra Ki Te"));
 }
 
 // Each raga of the harmonium base is a root with the description the docs

@@ -359,6 +359,8 @@ TWFolder* BaseBuilder::folderAt(const std::string& relativePath) {
 void BaseBuilder::makeCycle(const std::vector<std::string>& fields) {
   needLibrary();
   if (cycle_ != nullptr) throw SourceError("the cycle before has no cells");
+  // Rests, holds and shares are typed as the root's default item.
+  if (root_->defaultItem() == nullptr) throw SourceError("a cycle before the root's default item");
   if (fields.size() < 5 || fields.size() > 6) throw SourceError("cycle: folder | name | beats | sam | tempo [| comments]");
   TWFolder* folder = folderAt(fields[0]);
   LMFraction beats(number(fields[2]));
