@@ -26,6 +26,7 @@
 #include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/folder.h"
+#include "library/raag_properties.h"
 #include "library/swar_manager.h"
 #include "model/any_stroke.h"
 #include "model/bar.h"
@@ -104,6 +105,9 @@ class BaseBuilder {
   void selectPart(const std::vector<std::string>& fields);
   void addSound(const std::vector<std::string>& fields);
   void makeRoot(const std::string& name);
+  void setRaga(const std::vector<std::string>& fields);
+  std::vector<TWSwar*> notesOf(const std::string& labels) const;
+  TWSwar* noteOf(const std::string& label) const;
   void makeDefault(const std::string& name);
   void addBol(const std::vector<std::string>& fields);
   void addNote(const std::vector<std::string>& fields);
@@ -112,6 +116,10 @@ class BaseBuilder {
   void makeCycle(const std::vector<std::string>& fields);
   void setVibhags(const std::vector<std::string>& fields);
   void fillCells(const std::string& text);
+  // Types the bols of one beat into the cell at `cell`; returns the number
+  // of cells the beat became.
+  std::size_t typeBeat(const std::string& beat, std::size_t cell);
+  std::size_t typeInto(const std::vector<std::string>& items, std::size_t cell);
   TWInstrumentSound* sound(const std::string& name) const;
   TWMelodicStroke* melodicStroke(const std::string& name, const std::string& comments, TWInstrumentSound* sound,
                                  int key);
@@ -149,6 +157,11 @@ void BaseBuilder::line(const std::string& keyword, const std::string& rest) {
     addSound(fields);
   } else if (keyword == "root") {
     makeRoot(rest);
+  } else if (keyword == "raga") {
+    setRaga(fields);
+  } else if (keyword == "tala") {
+    if (cycle_ == nullptr) throw SourceError("tala without a cycle");
+    cycle_->setAttribute(TWSequenceAttribute::cycle, RWCString(rest));
   } else if (keyword == "default") {
     makeDefault(rest);
   } else if (keyword == "bol") {
@@ -230,9 +243,42 @@ void BaseBuilder::addSound(const std::vector<std::string>& fields) {
 
 void BaseBuilder::makeRoot(const std::string& name) {
   if (!instrument_) throw SourceError("no instrument yet");
-  if (root_ != nullptr) throw SourceError("a second root");
+  if (cycle_ != nullptr) throw SourceError("the cycle before has no cells");
+  if (root_ != nullptr && root_->defaultItem() == nullptr) throw SourceError("the root before has no default item");
+  // A later root starts afresh: its items are its own, and typing in its
+  // cycles finds only them.
   root_ = library_->addRootFolder(RWCString(name));
   if (root_ == nullptr) throw SourceError("the root name \"" + name + "\" is refused");
+  rootItemNames_.clear();
+  practice_ = false;
+}
+
+TWSwar* BaseBuilder::noteOf(const std::string& label) const {
+  // Labels name the keys of the three octaves around middle Sa and the
+  // octave below them (the tanpura's first string).
+  for (int key = 36; key < 96; ++key) {
+    int semitones = key - 60;
+    int octave = semitones >= 0 ? semitones / 12 : -((11 - semitones) / 12);
+    if (notes_.label(semitones - 12 * octave + 1, octave).str() == label) return notes_.noteAtKey(key);
+  }
+  throw SourceError("no note labelled \"" + label + "\"");
+}
+
+std::vector<TWSwar*> BaseBuilder::notesOf(const std::string& labels) const {
+  std::vector<TWSwar*> result;
+  for (const std::string& label : words(labels)) result.push_back(noteOf(label));
+  return result;
+}
+
+void BaseBuilder::setRaga(const std::vector<std::string>& fields) {
+  needLibrary();
+  if (fields.size() != 7) throw SourceError("raga: thaat | jati | vadi | samvadi | time | aroha | avaroha");
+  std::vector<TWSwar*> aroha = notesOf(fields[5]);
+  std::vector<TWSwar*> avaroha = notesOf(fields[6]);
+  if (aroha.size() < 3 || avaroha.size() < 3) throw SourceError("an aroha or avaroha of fewer than three notes");
+  root_->setRaagProperties(std::make_unique<TWRaagProperties>(
+      root_->name(), number(fields[0]), number(fields[1]), noteOf(fields[2]), noteOf(fields[3]), number(fields[4]),
+      aroha, avaroha, TWRaagProperties::Moods{}));
 }
 
 void BaseBuilder::makeDefault(const std::string& name) {
@@ -312,6 +358,8 @@ TWFolder* BaseBuilder::folderAt(const std::string& relativePath) {
 void BaseBuilder::makeCycle(const std::vector<std::string>& fields) {
   needLibrary();
   if (cycle_ != nullptr) throw SourceError("the cycle before has no cells");
+  // Rests, holds and shares are typed as the root's default item.
+  if (root_->defaultItem() == nullptr) throw SourceError("a cycle before the root's default item");
   if (fields.size() < 5 || fields.size() > 6) throw SourceError("cycle: folder | name | beats | sam | tempo [| comments]");
   TWFolder* folder = folderAt(fields[0]);
   LMFraction beats(number(fields[2]));
@@ -360,6 +408,34 @@ std::vector<std::string> BaseBuilder::segment(const std::string& word) const {
   return parts;
 }
 
+std::size_t BaseBuilder::typeInto(const std::vector<std::string>& items, std::size_t cell) {
+  // What a user types into the cell: the names, blank-separated; the cell is
+  // split into that many equal cells.
+  std::string typed;
+  for (const std::string& item : items) typed += (typed.empty() ? "" : " ") + item;
+  std::size_t made = cycle_->setCellsFromText(RWCString(typed), cell, cell);
+  if (made != items.size()) throw SourceError("typing \"" + typed + "\" made " + std::to_string(made) + " cells");
+  for (std::size_t i = 0; i < made; ++i) {
+    TWRhythmicItem* played = cycle_->cell(cell + i)->item();
+    if (played == nullptr || played->itemName() != RWCString(items[i]))
+      throw SourceError("typing \"" + typed + "\" did not put " + items[i] + " in its cell");
+  }
+  return made;
+}
+
+std::size_t BaseBuilder::typeBeat(const std::string& beat, std::size_t cell) {
+  // "," parts a beat into equal shares, each typed into its own cell:
+  // DhaGe,TiRaKiTe is Dha Ge in the first half and Ti Ra Ki Te in the second.
+  std::vector<std::string> shares = split(beat, ',');
+  if (shares.size() == 1) return typeInto(segment(beat), cell);
+  for (const std::string& share : shares)
+    if (share.empty()) throw SourceError("an empty share in \"" + beat + "\"");
+  typeInto(std::vector<std::string>(shares.size(), root_->defaultItem()->itemName().str()), cell);
+  std::size_t made = 0;
+  for (const std::string& share : shares) made += typeInto(segment(share), cell + made);
+  return made;
+}
+
 void BaseBuilder::fillCells(const std::string& text) {
   if (cycle_ == nullptr) throw SourceError("cells without a cycle");
   std::vector<std::string> vibhags = split(text, '|');
@@ -375,22 +451,26 @@ void BaseBuilder::fillCells(const std::string& text) {
   }
   if (LMFraction(static_cast<std::int64_t>(beats.size())) != cycle_->length() || beats.size() != cycle_->cellCount())
     throw SourceError("the cells do not fill the cycle's beats");
+  // A beat "=" holds on the note before it: typed as a rest first, then
+  // merged into that note's cell (from the last hold back, so the indexes
+  // of the holds before stay valid).
+  const std::string rest = root_->defaultItem()->itemName().str();
+  std::vector<std::pair<std::size_t, std::size_t>> holds;  // the held cell, the cells it spans
+  bool holding = false;
   std::size_t cell = 0;
   for (const std::string& beat : beats) {
-    // What a user types into the beat's cell: the bols, blank-separated; the
-    // cell is split into that many equal cells.
-    std::vector<std::string> bols = segment(beat);
-    std::string typed;
-    for (const std::string& bol : bols) typed += (typed.empty() ? "" : " ") + bol;
-    std::size_t made = cycle_->setCellsFromText(RWCString(typed), cell, cell);
-    if (made != bols.size()) throw SourceError("typing \"" + typed + "\" made " + std::to_string(made) + " cells");
-    for (std::size_t i = 0; i < made; ++i) {
-      TWRhythmicItem* played = cycle_->cell(cell + i)->item();
-      if (played == nullptr || played->itemName() != RWCString(bols[i]))
-        throw SourceError("typing \"" + typed + "\" did not put " + bols[i] + " in its cell");
+    if (beat == "=") {
+      if (cell == 0) throw SourceError("a hold on the first beat");
+      if (!holding) holds.emplace_back(cell - 1, 1);
+      holding = true;
+      cell += typeInto({rest}, cell);
+      ++holds.back().second;
+      continue;
     }
-    cell += made;
+    holding = false;
+    cell += typeBeat(beat, cell);
   }
+  for (auto hold = holds.rbegin(); hold != holds.rend(); ++hold) cycle_->mergeCells(hold->first, hold->second);
   if (cycle_->sumWidths() != LMFraction(1)) throw SourceError("the cells' widths do not add up to 1");
   cycles_.push_back(cycle_);
   cycle_ = nullptr;
