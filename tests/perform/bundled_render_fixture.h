@@ -20,7 +20,7 @@ class BundledRender : public ::testing::Test {
     core.preferences().setDirectories(std::string(VELA_BINARY_DIR) + "/run");
     ASSERT_TRUE(core.bases().loadAutoLoadBases());
     teentaal = cycle("Tabla", "All:Thekas\\Teentaal\\Teentaal");
-    drone = cycle("Tanpura", "All:Drones\\Sequence 0");
+    drone = cycle("Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
     aroha = cycle("Harmonium", "All:Alankars\\Aroha");
     ASSERT_NE(teentaal, nullptr);
     ASSERT_NE(drone, nullptr);

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TWRhythmicItem* teentaal = item(core, "Tabla", "All:Thekas\\Teentaal\\Teentaal");
-  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Sequence 0");
+  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
   if (teentaal == nullptr || drone == nullptr) {
     std::cerr << "the bundled items are missing\n";
     return 1;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "host/class_registry.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_file.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"

@@ -15,7 +15,7 @@
 #include "compose/composition.h"
 #include "compose/compositions_mgr.h"
 #include "host/class_registry.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
 #include "model/strokes_manager.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/class_registry.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "platform/native_path.h"
 #include "platform/rw_stream.h"
 

@@ -15,12 +15,12 @@
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
-#include "host/preferences.h"
+#include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/folder.h"
 #include "model/rhythmic_sequence.h"
-#include "perform/instrument.h"
+#include "instruments/instrument.h"
 
 namespace {
 
