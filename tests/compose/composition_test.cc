@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/small_tabla_base.h"
 #include "common/stream_fixture.h"
 #include "compose/composition_file.h"
 #include "compose/instrument_track.h"
@@ -72,24 +73,7 @@ class CompositionTest : public ::testing::Test {
   }
 
   // A tabla base: bols Dha and Ta and a default item in its root "All".
-  void writeTablaBase() {
-    TWRhythmicInstrument tabla("Tabla");
-    TWInstrumentSound* na = tabla.partAt(0)->addSound("Na", nullptr, nullptr, 60);
-    TWInstrumentSound* ge = tabla.partAt(1)->addSound("Ge", nullptr, nullptr, 40);
-    TWFactory* library = tabla.setLibrary(std::make_unique<TWFactory>());
-    library->container().setLegacyLayout(false);
-    TWRootFolder* all = library->addRootFolder("All");
-    all->setDefaultItem(library->newJoinedStroke("Silence", "", all, nullptr));
-    TWJoinedStroke* dha = library->newJoinedStroke("Dha", "", all, nullptr);
-    dha->strokes(0)->add(std::make_unique<TWAnyStroke>(na, nullptr, "open", 3, 0));
-    dha->strokes(0)->add(std::make_unique<TWAnyStroke>(ge, nullptr, "open", 3, 0));
-    TWJoinedStroke* ta = library->newJoinedStroke("Ta", "", all, nullptr);
-    ta->strokes(0)->add(std::make_unique<TWAnyStroke>(na, nullptr, "open", 3, 0));
-    TWComponentsFile file(RWCString(directory + "/Tabla.vnb"), &tabla, library);
-    std::ofstream out(directory + "/Tabla.vnb", std::ios::binary);
-    RWpostream stream(out);
-    stream << static_cast<const RWCollectable*>(&file);
-  }
+  void writeTablaBase() { vela_test::writeSmallTablaBase(directory + "/Tabla.vnb"); }
 
   // Track 0 plays the tabla: its arrangement's first cell plays a cycle
   // "Outer" that nests "Inner", both made in the track's own library from

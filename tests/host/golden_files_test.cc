@@ -10,18 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "common/small_tabla_base.h"
 #include "compose/nested_arrangement.h"
 #include "compose/composition.h"
 #include "host/core.h"
 #include "instruments/instrument.h"
-#include "instruments/instrument_part.h"
 #include "library/components_file.h"
 #include "library/factory.h"
-#include "library/folder.h"
-#include "model/any_stroke.h"
-#include "model/joined_stroke.h"
-#include "model/multi_stroke.h"
-#include "platform/rw_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -59,23 +54,8 @@ class GoldenFilesTest : public ::testing::Test {
 
   // A tabla base: the bols Dha and Ta and a silent default item in "All".
   fs::path writeTablaBase() {
-    TWRhythmicInstrument tabla("Tabla");
-    TWInstrumentSound* na = tabla.partAt(0)->addSound("Na", nullptr, nullptr, 60);
-    TWInstrumentSound* ge = tabla.partAt(1)->addSound("Ge", nullptr, nullptr, 40);
-    TWFactory* library = tabla.setLibrary(std::make_unique<TWFactory>());
-    library->container().setLegacyLayout(false);
-    TWRootFolder* all = library->addRootFolder("All");
-    all->setDefaultItem(library->newJoinedStroke("Silence", "", all, nullptr));
-    TWJoinedStroke* dha = library->newJoinedStroke("Dha", "", all, nullptr);
-    dha->strokes(0)->add(std::make_unique<TWAnyStroke>(na, nullptr, "open", 3, 0));
-    dha->strokes(0)->add(std::make_unique<TWAnyStroke>(ge, nullptr, "open", 3, 0));
-    TWJoinedStroke* ta = library->newJoinedStroke("Ta", "", all, nullptr);
-    ta->strokes(0)->add(std::make_unique<TWAnyStroke>(na, nullptr, "open", 3, 0));
     const fs::path path = dir / "Bases" / "Tabla.vnb";
-    TWComponentsFile file(RWCString(path.string()), &tabla, library);
-    std::ofstream out(path, std::ios::binary);
-    RWpostream stream(out);
-    stream << static_cast<const RWCollectable*>(&file);
+    vela_test::writeSmallTablaBase(path.string());
     return path;
   }
 
