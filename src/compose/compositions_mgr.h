@@ -49,8 +49,11 @@ class TWMultiStroke;
 class TWRhythmicItem;
 class TWRhythmicSequence;
 class TWStroke;
+class TWSpecificSequence;
 class TWSwarManager;
 enum class TWSequenceAttribute;
+enum class TWRagaRefusal;
+struct TWRagaValues;
 
 // How openBase reads the file.
 enum class TWBaseFormat {
@@ -352,6 +355,50 @@ class TWCompositionsMgr {
   void setSam(TWRhythmicItem* item, std::int64_t sam);
   void setTempoRange(TWRhythmicSequence* sequence, std::int32_t from, std::int32_t to);
   void setSequenceAttribute(TWRhythmicSequence* sequence, TWSequenceAttribute which, const RWCString& text);
+
+  // ---- glides (compositions_mgr_melodic.cc)
+  //
+  // On cell `index` of the current sequence. A glide is set only on a base
+  // that is not rhythmic; the getters read the record the cell plays (its
+  // own, else that of the cell it plays) and answer 0 (false) without a
+  // current sequence, past its cells, or without a record.
+
+  // Snapshots the current item, then the cell's setMeend (an interval of 0
+  // clears the glide). False, nothing changed, without a current base whose
+  // instrument is not rhythmic, without a current sequence, or past its cells.
+  bool setMeend(std::size_t index, std::int32_t interval, std::int32_t span, bool playNext, std::int32_t function,
+                std::int32_t extra);
+  // The glide's interval in semitones; without one, the interval from this
+  // cell's note to the next cell's (cell 0 after the last), each the note of
+  // the first stroke the cell plays, 0 when either has none.
+  std::int32_t meendInterval(std::size_t index) const;
+  std::int32_t meendSpan(std::size_t index) const;
+  bool meendPlayNext(std::size_t index) const;
+  std::int32_t meendFunction(std::size_t index) const;
+  std::int32_t meendExtra(std::size_t index) const;
+
+  // ---- ragas (compositions_mgr_ragas.cc)
+
+  // Why addNewRaga would refuse these values for the base the alias
+  // `baseName` finds (none when it would not): beyond checkRagaValues, the
+  // base must be melodic, no library of it may hold a root of that name, and
+  // the raga's component file must be neither known nor on disk.
+  TWRagaRefusal checkNewRaga(const RWCString& baseName, const TWRagaValues& values) const;
+  // A new raga in a new library of the base, with a new component file
+  // (dirty, written by the next save): drops the undo copy and fills the
+  // library (library/raga_library.h). Checks everything first: a refusal
+  // (false) creates nothing.
+  bool addNewRaga(const RWCString& baseName, const TWRagaValues& values);
+  // Drops the undo copy; sets the values of the raga of the folder's root
+  // (its lists stay) and renames the root. False, the raga unchanged, when
+  // the root has no raga, the name is no raga name or names another root of
+  // the base, or vadi or samvadi is above 12.
+  bool updateRaga(TWFolder* folder, const TWRagaValues& values);
+  // Deletes the tree of the folder's own root when it is a raga (the
+  // library's component file stays, now without it); drops the undo copy
+  // and clears the current item and folder first. False for a root that is
+  // no raga.
+  bool removeRaga(TWFolder* folder);
 
  private:
   TWComponentsMgr& bases_;
