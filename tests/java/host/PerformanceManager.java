@@ -461,4 +461,45 @@ public final class PerformanceManager {
   public static native boolean MoveCellsBoundaries(int a, int b);
 
   public static native boolean MoveNote(int a, int b, int c, int d);
+
+  // Glides of the cells of the current item: X the interval, Y the span,
+  // Depth the fifth value.
+  public static native void SetMeend(int cell, int x, int y, int playNext, int function, int depth);
+
+  public static native int GetMeendX(int cell);
+
+  public static native int GetMeendY(int cell);
+
+  public static native boolean GetMeendPlayNext(int cell);
+
+  public static native int GetMeendFunction(int cell);
+
+  public static native int GetMeendDepth(int cell);
+
+  // Ragas, named by the handle of any folder of theirs.
+  public static native boolean AddNewRaga(String base, String name, int thaat, int jati, int vadi, int[] moods,
+      int[] aroha, int[] avaroha, int samvadi, int time);
+
+  public static native boolean UpdateRaga(String folder, String name, int thaat, int jati, int vadi, int samvadi,
+      int time, int[] moods);
+
+  public static native boolean RemoveRaga(String folder);
+
+  public static native String GetRagaName(String folder);
+
+  public static native int GetRagaThaat(String folder);
+
+  public static native int GetRagaJati(String folder);
+
+  public static native int GetRagaVadi(String folder);
+
+  public static native int GetRagaSamvadi(String folder);
+
+  public static native int GetRagaTime(String folder);
+
+  public static native int[] GetRagaMoods(String folder);
+
+  public static native int[] GetRagaAroha(String folder);
+
+  public static native int[] GetRagaAvaroha(String folder);
 }
