@@ -25,10 +25,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/composition_services.h"
@@ -225,13 +227,35 @@ class TWCompositionsMgr {
 
   // "Part1.vnp" to "Part3.vnp" for numbers 1 to 3, "" otherwise.
   static std::string practicePartFile(std::int64_t number);
+  // The bytes of the practice part a fresh installation starts with, for
+  // numbers 1 to 3 (the file of the part as the build makes it); empty when
+  // there is none. The host library installs the parts bundled with it.
+  using BundledPracticeParts = std::function<std::string_view(std::int64_t number)>;
+  void setBundledPracticeParts(BundledPracticeParts parts) { bundledParts_ = std::move(parts); }
+
+  enum class TWPracticePartLoad {
+    read,       // the file was read
+    bundled,    // missing or unreadable: the slot holds the bundled part
+    standIn,    // neither: the slot holds an empty composition (or what it held)
+  };
   // Loads practicePartFile(number) from `directory` ("" for the working
-  // directory, the name then stays relative) into slot `number`.
-  bool loadPracticePart(std::int64_t number, const std::string& directory = "");
-  // Saves every practice part in slots 1 to 3 to its own path (a part
-  // without a path is skipped); true when each one that has a path was
-  // written, false with the reason of every part that was not in
-  // lastCompositionError().
+  // directory, the name then stays relative) into slot `number`. A file that
+  // is missing or damaged is replaced by the bundled part, which takes the
+  // file's path, so that shut-down writes it there. A file of a newer
+  // version is never written over: its slot gets the bundled part without a
+  // path. standIn for a number outside 1 to 3.
+  TWPracticePartLoad loadPracticePart(std::int64_t number, const std::string& directory = "");
+  // The one message that tells the user which practice parts start from the
+  // bundled ones (numbers ascending); "" for none.
+  static std::string bundledPracticePartsMessage(const std::vector<std::int64_t>& numbers);
+  // Whether the slot's composition has the rhythm, melody and drone tracks
+  // a practice part plays, each with its arrangement.
+  bool isCompletePracticePart(std::int64_t slot) const;
+  // Saves every practice part in slots 1 to 3 to its own path. A part
+  // without a path is skipped, and so is one that is not complete (its file
+  // keeps what it held: the user has nothing to mend there). True when each
+  // part saved was written, false with the reason of every part that was
+  // not in lastCompositionError().
   bool savePracticeParts();
 
   // ---- tracks (compositions_mgr_tracks.cc)
@@ -416,9 +440,12 @@ class TWCompositionsMgr {
   std::unique_ptr<TWComposition> emptyComposition() const;
   TWCompositionServices services_;
   TWPerformanceControl* performance_ = nullptr;
+  BundledPracticeParts bundledParts_;
   // Declared before the undo copy, so destroyed after it.
   std::array<std::unique_ptr<TWComposition>, kCompositionSlots> compositions_;
   std::string lastCompositionError_;
+  // Whether the last load failed on a file of a newer version.
+  bool lastLoadWasNewer_ = false;
 
   // ---- undo
   // Marks the component file of the item's library dirty (the item was

@@ -77,6 +77,7 @@ bool TWCompositionsMgr::loadComposition(const std::string& path, std::int64_t sl
   currentFolder_ = nullptr;
   TWCompositionReadResult read = readCompositionFile(path, services_);
   setReadVersion("");
+  lastLoadWasNewer_ = read.newerVersion;
   if (read.composition == nullptr) {
     lastCompositionError_ = read.error.empty() ? "cannot read " + path : read.error;
     // The rest of the program counts on a composition in every slot that

@@ -1,9 +1,21 @@
 #include "host/jni/singletons.h"
 
 #include "host/core.h"
+#include "host/jni/bundled_practice_parts.h"
+
+namespace {
+
+TWCore& builtCore() {
+  static TWCore instance;
+  // Practice parts whose files are missing start from the bundled ones.
+  instance.compositions().setBundledPracticeParts(&bundledPracticePart);
+  return instance;
+}
+
+}  // namespace
 
 TWCore& core() {
-  static TWCore instance;
+  static TWCore& instance = builtCore();
   return instance;
 }
 
