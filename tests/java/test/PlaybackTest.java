@@ -90,13 +90,19 @@ class PlaybackTest {
     assertEquals(-1, PlaybackProbe.muteMask());
   }
 
-  @Test
-  void aPracticePartPlaysItsTracksTogetherAndStopsThemOneByOne() {
+  /** Practice part 1: Teentaal, a Yaman lehra and the tanpura at tempo 100; returns the lehra's tune. */
+  private static String loadPart() {
     String tune = PracticePartTest.sixteenBeatLehras().stream()
         .filter(l -> l.raga().equals("Yaman")).findFirst().orElseThrow().tune();
     assertTrue(PracticeProbe.writePracticePart(PART.toString(), "All:Thekas\\Teentaal\\",
         "Yaman:Cycles\\" + tune + "\\", "All:Drones\\Pa Sa Sa Sa\\", "Yaman", 100));
     assertTrue(PerformanceManager.LoadComposition(PART.toString(), 1));
+    return tune;
+  }
+
+  @Test
+  void aPracticePartPlaysItsTracksTogetherAndStopsThemOneByOne() {
+    loadPart();
     PerformanceManager.SetDuration(1, 0);  // five minutes: it plays until stopped
     assertEquals("Tabla", PerformanceManager.GetRhythmicInstrument(1));
     assertEquals("Teentaal", PerformanceManager.GetRhythmicCycle(1));
@@ -119,6 +125,42 @@ class PlaybackTest {
     // Ended by the host, not by reaching its end.
     assertFalse(Nudra.received().contains("stop"));
     assertFalse(PerformanceManager.PlayRhythmic(7));
+  }
+
+  @Test
+  void thePracticeSettingsOfTheHost() {
+    String tune = loadPart();
+    assertEquals("Harmonium", PerformanceManager.GetMelodicInstrument(1));
+    assertEquals(tune, PerformanceManager.GetTune(1));
+    assertTrue(PerformanceManager.GetTunes(1, "Yaman").contains(tune));
+    assertTrue(PerformanceManager.GetRhythmicCycles(1).contains("Teentaal"));
+    PerformanceManager.SetSa(1, 7);
+    assertEquals(7, PerformanceManager.GetSa(1));
+    assertEquals("Tanpura (mid range)", PerformanceManager.GetTrackMIDIPatch(1, 2));
+    PerformanceManager.SetSa(1, 4);
+    assertEquals("Tanpura (low range)", PerformanceManager.GetTrackMIDIPatch(1, 2));
+    PerformanceManager.SetTanpuraSpeed(1, 0);
+    assertEquals(0, PerformanceManager.GetTanpuraSpeed(1));
+    assertEquals(0, PerformanceManager.GetTanpuraSequence(1));
+    PerformanceManager.SetTanpuraSequence(1, 2);
+    assertEquals(2, PerformanceManager.GetTanpuraSequence(1));
+    PerformanceManager.SetFirstTanpuraString(1, 6);
+    assertEquals(6, PerformanceManager.GetFirstTanpuraString(1));
+    PerformanceManager.SetPracticePartVolume(1, 1, 42);
+    assertEquals(42, PerformanceManager.GetPracticePartVolume(1, 1));
+    // A setting changed while the part plays stops it; a volume does not.
+    assertTrue(PerformanceManager.PlayTanpura(1));
+    PerformanceManager.SetPracticePartVolume(1, 2, 50);
+    assertTrue(PlaybackProbe.isPlaying());
+    PerformanceManager.SetRhythmicCycle(1, null);
+    assertTrue(PlaybackProbe.isPlaying());
+    PerformanceManager.SetTanpuraSpeed(1, 10);
+    assertEquals(-1, PlaybackProbe.muteMask());
+    // Parts and tracks that are not there.
+    assertEquals("", PerformanceManager.GetRhythmicInstrument(9));
+    assertEquals(0, PerformanceManager.GetSa(9));
+    assertEquals(-1, PerformanceManager.GetTanpuraSequence(2));
+    assertEquals(-1, PerformanceManager.GetPracticePartVolume(1, 7));
   }
 
   @Test
