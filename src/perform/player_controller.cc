@@ -36,12 +36,15 @@ void quietFluidSynth() {
 // first synthesizer and shuts down with the last; started again, it fails an
 // assertion for every region it loads. One idle synthesizer kept for the
 // whole process keeps it up across performances.
+// It is held where the leak checker sees it.
+std::atomic<fluid_synth_t*> bankReaderKeeper{nullptr};
+
 void keepBankReaderUp() {
-  static fluid_synth_t* const keeper = [] {
+  static std::once_flag once;
+  std::call_once(once, [] {
     fluid_settings_t* settings = new_fluid_settings();
-    return settings != nullptr ? new_fluid_synth(settings) : nullptr;
-  }();
-  (void)keeper;
+    if (settings != nullptr) bankReaderKeeper.store(new_fluid_synth(settings));
+  });
 }
 
 // Each missing bank is named to the user once per run, not at every play.

@@ -19,6 +19,13 @@
 #include "platform/host_messages.h"
 #include "settings/preferences.h"
 
+// These tests play the bundled DLS banks. FluidSynth's DLS reader,
+// libinstpatch, keeps GLib allocations (type and property caches) to the end
+// of the process; they are not ours. Read by the leak checker when it runs.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libinstpatch-1.0.so\n";
+}
+
 namespace {
 
 class PracticePlayback : public vela_test::BundledRender {
