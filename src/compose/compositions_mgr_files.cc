@@ -92,8 +92,8 @@ bool TWCompositionsMgr::loadComposition(const std::string& path, std::int64_t sl
   }
   read.composition->moveOffChannel10();
   replaceComposition(slot, std::move(read.composition));
-  // The playback manager's play position is reset here once it is part of
-  // the core.
+  // A new composition plays from its beginning.
+  if (performance_ != nullptr) performance_->stopAndRewind();
   lastCompositionError_.clear();
   return true;
 }

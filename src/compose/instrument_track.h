@@ -16,6 +16,7 @@
 #include "compose/track.h"
 #include "instruments/instrument.h"
 
+class LMFraction;
 class TWFolder;
 class TWMIDIPatch;
 class TWRhythmicCycle;
@@ -74,6 +75,21 @@ class TWInstrumentTrack : public TWTrack {
   // Null (nothing made) without an instrument or when the library refuses
   // the cycle; an arrangement already there is kept and returned.
   TWRhythmicSequence* setUpArrangement();
+
+  // ---- Practice choice (instrument_track_practice.cc).
+  // arrangementFolder := the folder at `path` of the instrument's library
+  // (a path without a root is taken under the first root; null when there
+  // is no such folder), then choosePracticeItem(tempo). Without a library
+  // both folder and arrangement are cleared.
+  void selectPracticeFolder(const RWCString& path, const LMFraction& tempo);
+  // arrangement := the first sequence of arrangementFolder, in its items'
+  // order, styled "Practice Cycle" whose tempo range holds the tempo level of
+  // `tempo`; null without one, for a zero tempo or without a folder. A
+  // choice that is not a drone's sets the composition's cycle beats.
+  void choosePracticeItem(const LMFraction& tempo);
+  // Plays `sequence` of one of the instrument's libraries, from its own
+  // folder; false (nothing changed) for any other sequence.
+  bool setPracticeArrangement(TWRhythmicSequence* sequence);
 
   // ---- Patch.
   // Clears the patch key and flag, then takes the key and flag of the

@@ -27,6 +27,7 @@ TWCore::TWCore()
   compositions_.setPatchTable(&playback_.patches());
   compositions_.setPerformanceControl(&playback_);
   playback_.setCompositions(&compositions_);
+  practiceTiming_.setStopPlayback([this] { playback_.release(); });
 }
 
 // Members go in reverse order; nothing is saved here (the host's Exit saves).

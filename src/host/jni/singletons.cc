@@ -26,3 +26,4 @@ TWComponentsMgr& componentsMgr() { return core().bases(); }
 TWCompositionsMgr& compositionsMgr() { return core().compositions(); }
 TWPracticeTiming& practiceTiming() { return core().practiceTiming(); }
 TWMidiExporter& midiExporter() { return core().midiExporter(); }
+TWPlaybackMgr& playbackMgr() { return core().playback(); }
