@@ -76,17 +76,7 @@ class TWInstrumentTrack : public TWTrack {
   // the cycle; an arrangement already there is kept and returned.
   TWRhythmicSequence* setUpArrangement();
 
-  // ---- Practice choice (instrument_track_practice.cc).
-  // arrangementFolder := the folder at `path` of the instrument's library
-  // (a path without a root is taken under the first root; null when there
-  // is no such folder), then choosePracticeItem(tempo). Without a library
-  // both folder and arrangement are cleared.
-  void selectPracticeFolder(const RWCString& path, const LMFraction& tempo);
-  // arrangement := the first sequence of arrangementFolder, in its items'
-  // order, styled "Practice Cycle" whose tempo range holds the tempo level of
-  // `tempo`; null without one, for a zero tempo or without a folder. A
-  // choice that is not a drone's sets the composition's cycle beats.
-  void choosePracticeItem(const LMFraction& tempo);
+  // ---- Practice arrangement (instrument_track_practice.cc).
   // Plays `sequence` of one of the instrument's libraries, from its own
   // folder; false (nothing changed) for any other sequence.
   bool setPracticeArrangement(TWRhythmicSequence* sequence);

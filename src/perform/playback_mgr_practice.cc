@@ -8,6 +8,7 @@
 #include "compose/composition_services.h"
 #include "compose/compositions_mgr.h"
 #include "compose/instrument_track.h"
+#include "compose/practice_listing.h"
 #include "instruments/instrument.h"
 #include "library/factory.h"
 #include "library/folder.h"
@@ -61,17 +62,6 @@ std::vector<TWRhythmicSequence*> dronePatterns(const TWInstrumentTrack* track) {
   return patterns;
 }
 
-std::string practiceListing(const TWInstrumentTrack* track, const std::string& path, const TWComposition& part,
-                            const TWPreferences& preferences) {
-  const TWFactory* library = libraryOf(track);
-  const TWFolder* folder = library != nullptr ? folderAt(*library, path) : nullptr;
-  if (folder == nullptr) return "";
-  TWFolderFilter filter;
-  filter.duration = part.tempo();
-  filter.practiceTempo = preferences.tempoLevel(part.tempo());
-  return library->listFolders(folder, filter);
-}
-
 RWCString folderName(const TWInstrumentTrack* track) {
   return track != nullptr && track->arrangementFolder() != nullptr ? track->arrangementFolder()->name() : RWCString();
 }
@@ -100,9 +90,7 @@ void TWPlaybackMgr::setPracticeInstrument(std::int64_t part, int track, const RW
 
 std::string TWPlaybackMgr::rhythmicCycles(std::int64_t part) const {
   const TWComposition* composition = practicePart(part);
-  const TWInstrumentTrack* track = practiceTrack(part, kRhythm);
-  if (track == nullptr) return "";
-  return practiceListing(track, cyclesFolder(*track), *composition, preferences_);
+  return composition != nullptr ? practiceRhythmicCycles(*composition, preferences_.tempoPresets) : "";
 }
 
 RWCString TWPlaybackMgr::rhythmicCycle(std::int64_t part) const { return folderName(practiceTrack(part, kRhythm)); }
@@ -118,9 +106,7 @@ void TWPlaybackMgr::setRhythmicCycle(std::int64_t part, const RWCString& name) {
 
 std::string TWPlaybackMgr::tunes(std::int64_t part, const RWCString& raga) const {
   const TWComposition* composition = practicePart(part);
-  const TWInstrumentTrack* track = practiceTrack(part, kMelody);
-  if (track == nullptr) return "";
-  return practiceListing(track, raga.str() + ":Cycles\\", *composition, preferences_);
+  return composition != nullptr ? practiceTunes(*composition, raga, preferences_.tempoPresets) : "";
 }
 
 RWCString TWPlaybackMgr::tune(std::int64_t part) const { return folderName(practiceTrack(part, kMelody)); }
