@@ -12,8 +12,12 @@
 // Under LeakSanitizer (the sanitizer builds) the leak check runs at exit and
 // would turn a good conversion into a failure: FluidSynth's DLS reader,
 // libinstpatch, keeps its GLib type caches to the end of the process.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libinstpatch-1.0.so\n";
+}
+// The converter shows nothing, not even the suppressions' count.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
 }
 
 int main(int argc, char** argv) {
