@@ -17,6 +17,7 @@
 #include "perform/midi_export.h"
 #include "perform/playback_mgr.h"
 #include "perform/practice_timing.h"
+#include "perform/wave_export.h"
 #include "settings/preferences.h"
 
 class TWCore {
@@ -35,6 +36,7 @@ class TWCore {
   TWPracticeTiming& practiceTiming() { return practiceTiming_; }
   TWMidiExporter& midiExporter() { return midiExporter_; }
   TWPlaybackMgr& playback() { return playback_; }
+  TWWaveExporter& waveExporter() { return waveExporter_; }
 
   // Start-up (InitNudra): reads the preferences of `directory` (the working
   // directory; a message for the user when the file is there but unusable),
@@ -57,4 +59,6 @@ class TWCore {
   // Last: it stops the performance before anything it plays goes, and owns
   // the patch table the compositions' tracks find their patches in.
   TWPlaybackMgr playback_{preferences_};
+  // Writes "Default.mid" through the player; holds nothing of its own.
+  TWWaveExporter waveExporter_{compositions_, preferences_, playback_};
 };

@@ -326,6 +326,16 @@ public final class PerformanceManager {
 
   public static native int MidiFileSize();
 
+  // Wave files (through the converter MIDIToWave beside the core); the sizes
+  // are estimates in kilobytes of one pass without lead-in.
+  public static native boolean SaveAsWave(int flag, String path);
+
+  public static native boolean SaveItemAsWave(String path);
+
+  public static native int WaveFileSize(int slot);
+
+  public static native int WaveFileSize();
+
   // Timing of the practice parts.
   public static native int GetDuration(int practice);
 
