@@ -18,6 +18,7 @@
 #include "perform/playback_mgr.h"
 #include "perform/practice_timing.h"
 #include "settings/preferences.h"
+#include "views/views_mgr.h"
 
 class TWCore {
  public:
@@ -35,13 +36,15 @@ class TWCore {
   TWPracticeTiming& practiceTiming() { return practiceTiming_; }
   TWMidiExporter& midiExporter() { return midiExporter_; }
   TWPlaybackMgr& playback() { return playback_; }
+  TWViewsMgr& views() { return views_; }
 
   // Start-up (InitNudra): reads the preferences of `directory` (the working
   // directory; a message for the user when the file is there but unusable),
   // makes the missing working folders, loads the auto-load bases and, in
   // mode 0, the three practice parts and the default composition. A file
   // that cannot be read leaves a stand-in in its slot and the other loads
-  // still happen. Status texts go to the host as each step begins.
+  // still happen. Then the first layouts: practice part 1's (mode 0) and the
+  // track view's. Status texts go to the host as each step begins.
   void start(std::int32_t mode, const std::string& directory);
 
  private:
@@ -55,4 +58,7 @@ class TWCore {
   // Last: it stops the performance before anything it plays goes, and owns
   // the patch table the compositions' tracks find their patches in.
   TWPlaybackMgr playback_{preferences_};
+  // Above the player: a performance highlights from a copy of its layouts,
+  // so it never reads a set the views replace or destroy.
+  TWViewsMgr views_{compositions_, preferences_, &playback_.patches()};
 };

@@ -23,6 +23,19 @@ std::int32_t durationOf(const TWRhythmicSequence& arrangement, std::int32_t pass
   }
 }
 
+// The bol view's copy with its first layout counting notes from `start`:
+// its offset is the number of note rectangles of the cells before it (the
+// rectangles are listed cell by cell).
+TWHighlightMapPtr fromCell(TWHighlightMapPtr layouts, std::size_t start) {
+  if (!layouts || layouts->empty()) return layouts;
+  auto moved = std::make_shared<TWHighlightMap>(*layouts);
+  TWHighlightLayout& first = moved->front();
+  first.samOffset = 0;
+  for (std::uint32_t element : first.rectMap)
+    if (element < start) ++first.samOffset;
+  return moved;
+}
+
 }  // namespace
 
 void TWPlaybackMgr::playSlot(std::int64_t slot, std::int32_t repeat) {
@@ -56,7 +69,8 @@ bool TWPlaybackMgr::playCurrentItem(std::int32_t repetitions, std::int32_t start
   composition->setPracticePart(true);
   const TWInstrumentTrack* track = composition->track(0);
   compositionPlay_ = false;
-  play(composition.get(), highlights(1), track != nullptr ? track->channel() : -1, 0);
+  play(composition.get(), fromCell(highlights(1), item->passStartCell()),
+       track != nullptr ? track->channel() : -1, 0);
   // The item composition goes now; the performance keeps what it needs.
   forgetComposition(composition.get());
   composition.reset();
