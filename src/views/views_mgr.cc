@@ -86,6 +86,43 @@ std::unique_ptr<TWViewLayout> TWViewsMgr::bolViewLayout(TWRhythmicSequence& sequ
   return layout;
 }
 
+std::unique_ptr<TWViewLayout> TWViewsMgr::trackViewLayout(TWRhythmicSequence& sequence, std::int32_t line) {
+  sequence.setViewScale(LMFraction(1));
+  auto layout = std::make_unique<TWViewLayout>(float(TWViewGeometry::kBeatWidth), sequence.NrOfBeats().integerPart(),
+                                               sequence.WrapAt().integerPart());
+  const TWRhythmicItem* silence = sequence.defaultItem();
+  LMFraction start;
+  try {
+    for (std::size_t i = 0; i < sequence.cellCount();) {
+      const TWSequencedItem* cell = sequence.cell(i);
+      const TWRhythmicItem* item = cell->item();
+      if (item != nullptr && item->isSequence()) {
+        // One box for the run of cells showing consecutive cells of it.
+        const TWCellRange group = sequence.boundCells(i);
+        LMFraction width;
+        for (std::size_t g = group.first; g <= group.last; ++g) width += sequence.cell(g)->width();
+        layout->addElement(TWViewGeometry::trackViewElement(*item, start, width, sequence.length(),
+                                                            sequence.viewScale(), line),
+                           0);
+        start += width;
+        i = group.last + 1;
+        continue;
+      }
+      // A silence (or a cell whose item went) takes its time on the line and
+      // draws no box.
+      if (item != nullptr && item != silence)
+        layout->addElement(TWViewGeometry::trackViewElement(*item, start, cell->width(), sequence.length(),
+                                                            sequence.viewScale(), line),
+                           0);
+      start += cell->width();
+      ++i;
+    }
+  } catch (const LMFractionError&) {
+    // The boxes so far stay; the rest of the track cannot be placed.
+  }
+  return layout;
+}
+
 std::unique_ptr<TWViewLayouts> TWViewsMgr::trackViewLayouts(const TWComposition& composition) {
   auto layouts = std::make_unique<TWViewLayouts>();
   for (std::size_t t = 0; t < composition.trackCount(); ++t) {
@@ -95,43 +132,10 @@ std::unique_ptr<TWViewLayouts> TWViewsMgr::trackViewLayouts(const TWComposition&
       layouts->append(nullptr);
       continue;
     }
-    sequence->setViewScale(LMFraction(1));
-    auto made = std::make_unique<TWViewLayout>(float(TWViewGeometry::kBeatWidth),
-                                               sequence->NrOfBeats().integerPart(),
-                                               sequence->WrapAt().integerPart());
-    made->setChannel(track->channel());
-    made->setPatchFlag(track->patchFlag());
-    TWViewLayout* layout = layouts->append(std::move(made));
-    const TWRhythmicItem* silence = sequence->defaultItem();
-    const auto line = static_cast<std::int32_t>(t);
-    LMFraction start;
-    try {
-      for (std::size_t i = 0; i < sequence->cellCount();) {
-        const TWSequencedItem* cell = sequence->cell(i);
-        const TWRhythmicItem* item = cell->item();
-        if (item != nullptr && item->isSequence()) {
-          const TWCellRange group = sequence->boundCells(i);
-          LMFraction width;
-          for (std::size_t g = group.first; g <= group.last; ++g) width += sequence->cell(g)->width();
-          layout->addElement(TWViewGeometry::trackViewElement(*item, start, width, sequence->length(),
-                                                              sequence->viewScale(), line),
-                             0);
-          start += width;
-          i = group.last + 1;
-          continue;
-        }
-        // A silence (or a cell whose item went) takes its time on the line
-        // and draws no box.
-        if (item != nullptr && item != silence)
-          layout->addElement(TWViewGeometry::trackViewElement(*item, start, cell->width(), sequence->length(),
-                                                              sequence->viewScale(), line),
-                             0);
-        start += cell->width();
-        ++i;
-      }
-    } catch (const LMFractionError&) {
-      // The boxes so far stay; the rest of the track cannot be placed.
-    }
+    auto layout = trackViewLayout(*sequence, static_cast<std::int32_t>(t));
+    layout->setChannel(track->channel());
+    layout->setPatchFlag(track->patchFlag());
+    layouts->append(std::move(layout));
   }
   return layouts;
 }

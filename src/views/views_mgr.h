@@ -74,7 +74,12 @@ class TWViewsMgr {
   // viewScale is set), each element with its tooltip when `toolTips`.
   static std::unique_ptr<TWViewLayout> bolViewLayout(TWRhythmicSequence& sequence, std::int32_t width,
                                                      std::int32_t keyOffset, bool toolTips);
-  // The track-view layouts of `composition`, one per track.
+  // The track-view layout of `sequence` on line `line` (its viewScale
+  // becomes 1/1): one box per item placed, one per run of cells showing one
+  // sequence; silences take their time and draw nothing.
+  static std::unique_ptr<TWViewLayout> trackViewLayout(TWRhythmicSequence& sequence, std::int32_t line);
+  // The track-view layouts of `composition`, one per track (an empty entry
+  // for a track without an arrangement).
   static std::unique_ptr<TWViewLayouts> trackViewLayouts(const TWComposition& composition);
   // The scale fitting one line of `wrapAt` beats (60 pixels a beat) into
   // `width` less both margins; 1/1 when nothing can be fitted (a wrap below
