@@ -461,4 +461,17 @@ public final class PerformanceManager {
   public static native boolean MoveCellsBoundaries(int a, int b);
 
   public static native boolean MoveNote(int a, int b, int c, int d);
+
+  // Layouts of the views: the core builds them from createNewViewLayouts down.
+  public static ViewLayouts createNewViewLayouts() {
+    return new ViewLayouts();
+  }
+
+  public static native ViewLayouts RefreshLayouts(int view, int unused, int width);
+
+  public static native ViewLayouts RefreshPracticeLayouts(int part, int unusedA, int unusedB, int unusedC);
+
+  public static native ViewLayout RefreshPracticeLayout(int part, int track);
+
+  public static native String GetPVPath(String name);
 }
