@@ -45,7 +45,7 @@ std::unique_ptr<TWViewElementFormat> TWViewGeometry::bolViewFormat(const TWRhyth
     const LMFraction lineWidth = W / T;
     const std::int32_t fullLines = (B / W).integerPart();
     const LMFraction leftover = rowWidth - whole(fullLines) * lineWidth;
-    const std::int32_t linesPerRow = fullLines + (leftover > zero ? 1 : 0);
+    const std::int64_t linesPerRow = std::int64_t(fullLines) + (leftover > zero ? 1 : 0);
     const LMFraction pixelsPerWidth = T * whole(kBeatWidth) * S;
     LMFraction s = start;
     LMFraction w = sequence.cell(index)->width();
@@ -56,7 +56,7 @@ std::unique_ptr<TWViewElementFormat> TWViewGeometry::bolViewFormat(const TWRhyth
       const std::int32_t j = stepsIn(off, lineWidth);
       off -= whole(j) * lineWidth;
       const std::int64_t line = std::int64_t(r) * linesPerRow + j;
-      const bool shortLine = whole(j + 1) * W > B;
+      const bool shortLine = whole(j) * W + W > B;
       const LMFraction available = shortLine ? leftover : lineWidth;
       const LMFraction piece = off + w > available ? available - off : w;
       if (piece <= zero) break;  // cannot happen with the widths above; never loop on it
