@@ -151,7 +151,8 @@ void TWViewsMgr::refreshLayouts(std::int32_t view, std::int32_t width) {
     auto layouts = std::make_unique<TWViewLayouts>();
     auto layout = bolViewLayout(*sequence, width, 0, true);
     layout->setChannel(0);
-    const TWMIDIPatch* patch = patches_ != nullptr ? patches_->findPatchByName(compositions_.currentBaseName()) : nullptr;
+    const TWMIDIPatch* patch =
+        patches_ != nullptr ? patches_->findPatchByName(compositions_.currentBaseName()) : nullptr;
     layout->setPatchFlag(patch != nullptr && patch->unavailable);
     layouts->append(std::move(layout));
     slots_[1] = std::move(layouts);

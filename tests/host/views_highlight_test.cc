@@ -61,7 +61,9 @@ class TeentaalViewTest : public ::testing::Test {
     EXPECT_NE(player, nullptr);
     if (player == nullptr) return {};
     std::vector<float> block(2 * CVelaPlayerController::kOfflineBlock);
-    for (int blocks = 0; stops == 0 && blocks < 60 * CVelaPlayerController::kSampleRate / CVelaPlayerController::kOfflineBlock; ++blocks)
+    // At most a minute of sound.
+    const int limit = 60 * CVelaPlayerController::kSampleRate / CVelaPlayerController::kOfflineBlock;
+    for (int blocks = 0; stops == 0 && blocks < limit; ++blocks)
       if (player->renderOffline(block) == 0) break;
     std::lock_guard guard(lock);
     return shown;
@@ -125,7 +127,8 @@ TEST_F(TeentaalViewTest, EveryNotePlayedShowsItsElementInOrder) {
     ASSERT_GE(reported.size(), rectMap.size()) << "from cell " << start;
     for (std::size_t n = 0; n < reported.size(); ++n) {
       EXPECT_EQ(reported[n].first, 0);
-      EXPECT_EQ(reported[n].second, int(rectMap[(n + offset) % rectMap.size()])) << "note " << n + 1 << " from cell " << start;
+      EXPECT_EQ(reported[n].second, int(rectMap[(n + offset) % rectMap.size()]))
+          << "note " << n + 1 << " from cell " << start;
     }
     EXPECT_EQ(stops.load(), 1);
     // The override is gone once the item composition is.
