@@ -28,10 +28,12 @@ TWCore::TWCore()
   compositions_.setPerformanceControl(&playback_);
   playback_.setCompositions(&compositions_);
   practiceTiming_.setStopPlayback([this] { playback_.release(); });
+  playback_.setHighlightSource([this](int view) { return views_.highlightMap(view); });
 }
 
 // Members go in reverse order; nothing is saved here (the host's Exit saves).
-TWCore::~TWCore() = default;
+// The player forgets the views before they go.
+TWCore::~TWCore() { playback_.setHighlightSource(nullptr); }
 
 void TWCore::start(std::int32_t mode, const std::string& directory) {
   preferences_.applicationMode = mode;
@@ -65,7 +67,7 @@ void TWCore::start(std::int32_t mode, const std::string& directory) {
     }
   }
   SetStatusBarText("Refreshing layouts...");
-  // In mode 0 the practice layouts (1, 300, 300, 300); then the composition
-  // layouts of view 0 (600), once the views are part of the core.
+  if (mode == 0) views_.refreshPracticeLayouts(1);
+  views_.refreshLayouts(TWViewsMgr::kTrackView, 600);
   SetStatusBarText("");
 }

@@ -19,6 +19,7 @@
 #include "perform/practice_timing.h"
 #include "perform/wave_export.h"
 #include "settings/preferences.h"
+#include "views/views_mgr.h"
 
 class TWCore {
  public:
@@ -37,6 +38,7 @@ class TWCore {
   TWMidiExporter& midiExporter() { return midiExporter_; }
   TWPlaybackMgr& playback() { return playback_; }
   TWWaveExporter& waveExporter() { return waveExporter_; }
+  TWViewsMgr& views() { return views_; }
 
   // Start-up (InitNudra): reads the preferences of `directory` (the working
   // directory; a message for the user when the file is there but unusable),
@@ -45,7 +47,8 @@ class TWCore {
   // that cannot be read leaves a stand-in in its slot and the other loads
   // still happen; a practice part's stand-in is the bundled part (see
   // TWCompositionsMgr::loadPracticePart), and the user is told of those in
-  // one message. Status texts go to the host as each step begins.
+  // one message. Then the first layouts: practice part 1's (mode 0) and the
+  // track view's. Status texts go to the host as each step begins.
   void start(std::int32_t mode, const std::string& directory);
 
  private:
@@ -61,4 +64,7 @@ class TWCore {
   TWPlaybackMgr playback_{preferences_};
   // Writes "Default.mid" through the player; holds nothing of its own.
   TWWaveExporter waveExporter_{compositions_, preferences_, playback_};
+  // Above the player: a performance highlights from a copy of its layouts,
+  // so it never reads a set the views replace or destroy.
+  TWViewsMgr views_{compositions_, preferences_, &playback_.patches()};
 };

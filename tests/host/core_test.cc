@@ -134,3 +134,29 @@ TEST_F(CoreStartTest, RegressionALearnersOwnBaseWasNeitherListedNorSelectable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoreStartTest, StartUpComputesTheFirstLayoutsOfItsMode) {
+  for (int mode : {0, 1}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    TWCore core;
+    core.start(mode, dir.string());
+    // In the learner's mode the stand-ins of the missing files have their
+    // track view and practice part 1 its views; the other mode loads no
+    // composition, so there is nothing to lay out.
+    const TWViewLayouts* practice = core.views().layoutsOf(TWViewsMgr::practiceView(1));
+    if (mode == 0) {
+      EXPECT_NE(core.views().layoutsOf(TWViewsMgr::kTrackView), nullptr);
+      ASSERT_NE(practice, nullptr);
+      EXPECT_EQ(practice->layoutCount(), 3u);
+    } else {
+      EXPECT_EQ(core.views().layoutsOf(TWViewsMgr::kTrackView), nullptr);
+      EXPECT_EQ(practice, nullptr);
+    }
+    EXPECT_EQ(core.views().layoutsOf(TWViewsMgr::kBolView), nullptr);
+  }
+}
+
+}  // namespace

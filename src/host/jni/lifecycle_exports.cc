@@ -74,7 +74,7 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
   });
 }
 
-// Shut-down: stop playback, drop the undo
+// Shut-down: stop and release any performance, drop the undo
 // copy, write the practice parts back to their files, drop the bases without
 // saving them, then write the preferences. A file that cannot be written is
 // left as it was and the user is told, since this is the only time these

@@ -606,4 +606,16 @@ public final class PerformanceManager {
   public static native boolean GetReciteModeMelodic(int practice);
 
   public static native void SetReciteModeMelodic(int practice, boolean on);
+  // Layouts of the views: the core builds them from createNewViewLayouts down.
+  public static ViewLayouts createNewViewLayouts() {
+    return new ViewLayouts();
+  }
+
+  public static native ViewLayouts RefreshLayouts(int view, int unused, int width);
+
+  public static native ViewLayouts RefreshPracticeLayouts(int part, int unusedA, int unusedB, int unusedC);
+
+  public static native ViewLayout RefreshPracticeLayout(int part, int track);
+
+  public static native String GetPVPath(String name);
 }
