@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 int perform(const fs::path& dir) {
-  const fs::path run = fs::path(VELA_BINARY_DIR) / "run";
+  const fs::path bundled = fs::path(VELA_PRACTICE_DIR);
   TWCore core;
-  if (!core.compositions().loadComposition((run / "Part1.vnp").string(), 1)) {
+  if (!core.compositions().loadComposition((bundled / "Part1.vnp").string(), 1)) {
     std::cerr << "Part1.vnp: " << core.compositions().lastCompositionError() << "\n";
     return 1;
   }
@@ -30,7 +30,7 @@ int perform(const fs::path& dir) {
     std::cerr << "Part1.vnp is not a 16-beat cycle at 100\n";
     return 1;
   }
-  core.playback().setFiles((dir / "Default.mid").string(), (run / "DLS").string() + "/");
+  core.playback().setFiles((dir / "Default.mid").string(), (fs::path(VELA_DLS_DIR)).string() + "/");
   core.playback().setSinkKind(CVelaSinkKind::offline);
   for (int track = 0; track < 3; ++track) {
     if (!core.playback().playPracticeTrack(1, track)) {

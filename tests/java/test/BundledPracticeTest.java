@@ -28,7 +28,6 @@ class BundledPracticeTest {
   private static final Path DIR = Path.of(System.getProperty("user.dir"));
   private static final String SEP = "\u00a7";
   private static boolean fromFiles;
-  private static byte[][] filesBefore = new byte[3][];
 
   record Part(String cycle, int beats, String raga, String tune, String drone, int tempo, int duration,
       int increase, int avartans) {}
@@ -46,10 +45,8 @@ class BundledPracticeTest {
   @BeforeAll
   static void start() throws IOException {
     fromFiles = Files.exists(file(1));
-    for (int part = 1; part <= 3; ++part) {
-      filesBefore[part - 1] = fromFiles ? Files.readAllBytes(file(part)) : null;
+    for (int part = 1; part <= 3; ++part)
       assertEquals(fromFiles, Files.exists(file(part)), "all three files or none");
-    }
     Nudra.clear();
     assertEquals(0, Nudra.RegisterSelf());
     assertEquals(0, PerformanceManager.InitNudra(0));
@@ -110,14 +107,21 @@ class BundledPracticeTest {
   @Order(3)
   void exitWritesThePartsAndTheNextStartReadsThemQuietly() throws IOException {
     PerformanceManager.Exit(0);
+    byte[][] written = new byte[3][];
     for (int part = 1; part <= 3; ++part) {
       assertTrue(Files.exists(file(part)), "part " + part);
-      if (fromFiles) assertArrayEquals(filesBefore[part - 1], Files.readAllBytes(file(part)), "part " + part);
+      written[part - 1] = Files.readAllBytes(file(part));
     }
     String before = PracticeProbe.tracksOf(1);
     Nudra.clear();
     assertEquals(0, PerformanceManager.InitNudra(0));
     assertEquals(List.of(), Nudra.received().stream().filter(text -> text.startsWith("message ")).toList());
     assertEquals(before, PracticeProbe.tracksOf(1));
+    // A start and an Exit with nothing changed write the same bytes again
+    // (the layouts store their scale in the sequences on the first start).
+    PerformanceManager.Exit(0);
+    for (int part = 1; part <= 3; ++part)
+      assertArrayEquals(written[part - 1], Files.readAllBytes(file(part)), "part " + part);
+    assertEquals(0, PerformanceManager.InitNudra(0));
   }
 }
