@@ -137,6 +137,9 @@ int TWCompositionsMgr::undo() {
   auto* sequence = dynamic_cast<TWRhythmicSequence*>(target);
   auto* saved = dynamic_cast<TWRhythmicSequence*>(undoCopy_.get());
   if (sequence != nullptr && saved != nullptr) {
+    // The sizes first: setting them normalises the widths, and the cells
+    // taken over afterwards bring their own.
+    if (undoAttributes_) restoreAttributes(*sequence, *saved);
     if (undoCells_) {
       // Named copies of the saved cells (see bringBack), taken over in order;
       // each cell enters the users of the item it plays as it joins.
@@ -145,7 +148,6 @@ int TWCompositionsMgr::undo() {
       while (sequence->cellCount() > 0) sequence->deleteCell(sequence->cellCount() - 1);
       while (cells.cellCount() > 0) sequence->insertCellAt(cells.removeCellAt(0).release(), sequence->cellCount());
     }
-    if (undoAttributes_) restoreAttributes(*sequence, *saved);
     clearUndo();
     handOn(*sequence);
     return 1;
