@@ -270,7 +270,10 @@ bool TWCompositionsMgr::canPasteToTrack(std::int64_t index, std::int64_t x) cons
   const TWFactory* target = found->instrument()->library();
   // A track's own items are repeated with linked copies instead.
   if (source == nullptr || target == nullptr || source == target) return false;
-  if (source->legacyLayout() != found->instrument()->isRhythmic()) return false;
+  // Drum material goes on drum tracks only. A library of an instrument
+  // tells by the instrument; the legacy layout was that of drum libraries.
+  const bool sourceRhythmic = source->owner() != nullptr ? source->owner()->isRhythmic() : source->legacyLayout();
+  if (sourceRhythmic != found->instrument()->isRhythmic()) return false;
   if (source->owner() != nullptr && source->owner()->isFolk() != found->instrument()->isFolk()) return false;
   const TWRootFolder* targetRoot = target->firstRootFolder();
   const TWRootFolder* sourceRoot = source->firstRootFolder();
