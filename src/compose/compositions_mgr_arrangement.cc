@@ -92,6 +92,7 @@ std::size_t TWCompositionsMgr::addTrack(std::int64_t slot, const RWCString& base
   const std::size_t after =
       held->addTrack(base, static_cast<std::uint16_t>(channel - 1), patch, sa, signature, volume, pan);
   if (after == before) return 0;
+  held->assignAlternateChannels();
   held->setDirty(true);
   return after;
 }
@@ -107,6 +108,8 @@ bool TWCompositionsMgr::updateTrack(std::int64_t slot, std::int64_t index, std::
   found->setSa(sa);
   found->setVolume(std::clamp(volume, 0, 100));
   found->setPan(std::clamp(pan, -64, 63));
+  // Alternate channels are taken around the tracks' channels.
+  composition(slot)->assignAlternateChannels();
   composition(slot)->setDirty(true);
   return true;
 }

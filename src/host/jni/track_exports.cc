@@ -123,6 +123,8 @@ JNIEXPORT void JNICALL Java_PerformanceManager_SetTrackAlternateChannel(JNIEnv* 
     if (track == nullptr) return;
     compositionsMgr().clearUndo();
     track->setUseAlternateChannel(flag == JNI_TRUE);
+    // The channels follow at once, as they do when the composition is read.
+    track->composition()->assignAlternateChannels();
     track->composition()->setDirty(true);
   });
 }
