@@ -332,8 +332,9 @@ class TWCompositionsMgr {
   // (false, nothing changed) when that would cover another occurrence.
   bool setTrackItemDuration(std::int64_t track, TWRhythmicItem* item, std::int64_t n, std::int64_t beats);
   bool removeTrackItem(std::int64_t track, const TWRhythmicItem* item, std::int64_t n);
-  // `count` more occurrences of the item, each in the first empty time
-  // after the one before.
+  // `count` (1 to kMaxLinkedCopies) more occurrences of the item, each in
+  // the first empty time after the one before.
+  static constexpr std::int64_t kMaxLinkedCopies = 1024;
   bool createLinkedCopies(std::int64_t track, TWRhythmicItem* item, std::int64_t n, std::int64_t count);
   // A copy of the item in a new folder replaces occurrence n; null when
   // refused.

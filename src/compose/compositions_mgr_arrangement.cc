@@ -174,9 +174,14 @@ bool TWCompositionsMgr::setTrackItemDuration(std::int64_t index, TWRhythmicItem*
   // The item grows only over empty time (its own beats count as empty); it
   // never cuts another occurrence apart.
   if (found->findFreeStart(start, beats, occurrence) != start) return false;
+  if (!found->fits(start, beats)) return false;
+  const std::int64_t before = found->duration(item, n);
   arrangementChanged();
   found->removeOccurrence(item, n);
-  return found->place(item, start, beats);
+  if (found->place(item, start, beats)) return true;
+  // Never lose the occurrence: it goes back as it was.
+  found->place(item, start, before);
+  return false;
 }
 
 bool TWCompositionsMgr::removeTrackItem(std::int64_t index, const TWRhythmicItem* item, std::int64_t n) {
@@ -193,7 +198,9 @@ bool TWCompositionsMgr::createLinkedCopies(std::int64_t index, TWRhythmicItem* i
                                            std::int64_t count) {
   clearUndo();
   TWInstrumentTrack* found = arrangedTrack(index);
-  if (found == nullptr || count < 1) return false;
+  // More copies than a view could show in one request are refused: each
+  // one is a walk over the whole arrangement.
+  if (found == nullptr || count < 1 || count > kMaxLinkedCopies) return false;
   std::optional<TWCellRange> occurrence = found->findOccurrence(item, n);
   if (!occurrence) return false;
   const std::int64_t beats = found->duration(item, n);
@@ -245,9 +252,13 @@ bool TWCompositionsMgr::moveTrackItem(std::int64_t index, TWRhythmicItem* item, 
   const LMFraction scale = services_.preferences != nullptr ? services_.preferences->trackViewScale : LMFraction(1);
   const LMFraction to = *found->relativePosition(x, scale);
   const std::int64_t beats = found->duration(item, n);
+  const LMFraction from = found->arrangement()->startOf(found->findOccurrence(item, n)->first);
   arrangementChanged();
   found->removeOccurrence(item, n);
-  return found->place(item, to, beats);
+  if (found->place(item, to, beats)) return true;
+  // Never lose the occurrence: it goes back where it was.
+  found->place(item, from, beats);
+  return false;
 }
 
 bool TWCompositionsMgr::canMoveToTrack(std::int64_t fromTrack, std::int64_t x, std::int64_t toTrack,
@@ -260,7 +271,7 @@ bool TWCompositionsMgr::canMoveToTrack(std::int64_t fromTrack, std::int64_t x, s
   const LMFraction scale = services_.preferences != nullptr ? services_.preferences->trackViewScale : LMFraction(1);
   std::optional<LMFraction> to = found->relativePosition(x, scale);
   const std::int64_t beats = found->duration(item, n);
-  if (!to || beats < 1) return false;
+  if (!to || beats < 1 || !found->fits(*to, beats)) return false;
   return found->findFreeStart(*to, beats, occurrence) == *to;
 }
 
@@ -285,7 +296,7 @@ bool TWCompositionsMgr::canPasteToTrack(std::int64_t index, std::int64_t x) cons
     return false;
   const LMFraction scale = services_.preferences != nullptr ? services_.preferences->trackViewScale : LMFraction(1);
   std::optional<LMFraction> at = found->relativePosition(x, scale);
-  return at && found->findFreeStart(*at, found->beatsPerUnit()) == *at;
+  return at && found->fits(*at, found->beatsPerUnit()) && found->findFreeStart(*at, found->beatsPerUnit()) == *at;
 }
 
 bool TWCompositionsMgr::pasteToTrack(std::int64_t index, std::int64_t x) {

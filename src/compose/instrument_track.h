@@ -110,6 +110,9 @@ class TWInstrumentTrack : public TWTrack {
   // one-beat empty cells; false (nothing changed) when that many cells do
   // not fit.
   bool extendTo(const LMFraction& end);
+  // Whether `beats` from `start` fit: within the arrangement, or past it
+  // with no more cells than a sequence takes.
+  bool fits(const LMFraction& start, std::int64_t beats) const;
   // The occurrence's cells become one empty cell per track beat; false when
   // it is not found.
   bool removeOccurrence(const TWRhythmicItem* item, std::int64_t n);

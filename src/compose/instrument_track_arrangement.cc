@@ -102,18 +102,46 @@ LMFraction TWInstrumentTrack::findFreeStart(const LMFraction& from, std::int64_t
   return run == LMFraction() ? one : candidate;
 }
 
+namespace {
+
+// The grid units an arrangement of `length` units grows by to reach relative
+// position `end` (above 1); none when the cells that takes at `s` per unit
+// are more than a sequence holds beside its `cells`.
+std::optional<std::int32_t> unitsToReach(const LMFraction& length, const LMFraction& end, std::int32_t s,
+                                         std::size_t cells) {
+  // Positions this far out can never be reached; the fractions stay small.
+  if (end > LMFraction(static_cast<std::int32_t>(TWRhythmicSequence::kMaxCells) + 1)) return std::nullopt;
+  LMFraction grown = length * end;
+  std::int32_t newLength = grown.integerPart() + (LMFraction(grown.integerPart()) == grown ? 0 : 1);
+  std::int32_t added = newLength - length.integerPart();
+  if (added <= 0) return std::nullopt;
+  if (cells > TWRhythmicSequence::kMaxCells ||
+      static_cast<std::uint64_t>(added) * static_cast<std::uint64_t>(s) > TWRhythmicSequence::kMaxCells - cells)
+    return std::nullopt;
+  return added;
+}
+
+}  // namespace
+
+bool TWInstrumentTrack::fits(const LMFraction& start, std::int64_t beats) const {
+  if (arrangement_ == nullptr || beats < 1 || static_cast<std::uint64_t>(beats) > TWRhythmicSequence::kMaxCells ||
+      start < LMFraction())
+    return false;
+  const LMFraction end =
+      start + LMFraction(static_cast<std::int32_t>(beats)) / (LMFraction(beatsPerUnit()) * arrangement_->length());
+  return end <= LMFraction(1) ||
+         unitsToReach(arrangement_->length(), end, beatsPerUnit(), arrangement_->cellCount()).has_value();
+}
+
 bool TWInstrumentTrack::extendTo(const LMFraction& end) {
   if (arrangement_ == nullptr || end <= LMFraction(1)) return false;
   const LMFraction oldLength = arrangement_->length();
-  LMFraction grown = oldLength * end;
-  std::int32_t newLength = grown.integerPart() + (LMFraction(grown.integerPart()) == grown ? 0 : 1);
-  std::int32_t added = newLength - oldLength.integerPart();
-  if (added <= 0) return false;
   const std::int32_t s = beatsPerUnit();
   const std::size_t oldCount = arrangement_->cellCount();
-  if (static_cast<std::uint64_t>(added) * static_cast<std::uint64_t>(s) >
-      TWRhythmicSequence::kMaxCells - oldCount)
-    return false;
+  std::optional<std::int32_t> units = unitsToReach(oldLength, end, s, oldCount);
+  if (!units) return false;
+  const std::int32_t added = *units;
+  const std::int32_t newLength = oldLength.integerPart() + added;
   arrangement_->insertCells(oldCount, static_cast<std::size_t>(added));
   const LMFraction length(newLength);
   arrangement_->setLength(length);
@@ -129,12 +157,8 @@ bool TWInstrumentTrack::extendTo(const LMFraction& end) {
 }
 
 bool TWInstrumentTrack::place(TWRhythmicItem* item, LMFraction start, std::int64_t beats) {
-  if (arrangement_ == nullptr || item == nullptr || beats < 1 || start < LMFraction()) return false;
-  if (!arrangement_->canPlay(item)) return false;
+  if (item == nullptr || !fits(start, beats) || !arrangement_->canPlay(item)) return false;
   const LMFraction s(beatsPerUnit());
-  // A duration beyond any arrangement a sequence can hold is refused before
-  // the fraction arithmetic sees it.
-  if (static_cast<std::uint64_t>(beats) > TWRhythmicSequence::kMaxCells) return false;
   LMFraction span = LMFraction(static_cast<std::int32_t>(beats)) / (s * arrangement_->length());
   if (start + span > LMFraction(1)) {
     const LMFraction oldLength = arrangement_->length();

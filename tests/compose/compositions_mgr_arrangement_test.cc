@@ -152,6 +152,8 @@ TEST_F(ArrangementTest, LinkedCopiesAndDetachingOne) {
   EXPECT_EQ(compositions->trackItemDuration(t, item, 2), 4);
   EXPECT_EQ(compositions->trackItemDuration(t, item, 3), 0);
   EXPECT_EQ(compositions->detachLinkedCopy(t, item, 3), nullptr);
+  EXPECT_FALSE(compositions->createLinkedCopies(t, item, 1, 0));
+  EXPECT_FALSE(compositions->createLinkedCopies(t, item, 1, INT32_MAX));
 }
 
 TEST_F(ArrangementTest, MovesGoOnlyToEmptyBeatsAndAskingChangesNothing) {
@@ -170,6 +172,12 @@ TEST_F(ArrangementTest, MovesGoOnlyToEmptyBeatsAndAskingChangesNothing) {
     EXPECT_EQ(cells(t), before) << c.x;
   }
   EXPECT_FALSE(compositions->canMoveToTrack(t, 120, other, b, 1));
+  // So far out that the cells could not be held, or the position not even
+  // computed: refused, and the occurrence stays.
+  for (std::int64_t far : {std::int64_t{60} * 20000, std::int64_t{INT32_MAX}}) {
+    EXPECT_FALSE(compositions->moveTrackItem(t, b, 1, far)) << far;
+    EXPECT_EQ(cells(t), before) << far;
+  }
   EXPECT_FALSE(compositions->moveTrackItem(t, b, 1, 0));
   EXPECT_FALSE(compositions->moveTrackItem(t, b, 1, -60));
   EXPECT_EQ(cells(t), before);
