@@ -290,7 +290,7 @@ TEST_F(ArrangementTest, LoopPointsAndVolumePointsAsText) {
   EXPECT_EQ(TWCompositionsMgr::volumePoints(*item), "");
 }
 
-TEST_F(ArrangementTest, RemovingATrackForgetsTheSelectionAndTheClipboard) {
+TEST_F(ArrangementTest, RemovingATrackOrTheCompositionForgetsWhatNamedItsItems) {
   const std::int64_t t = newTrack(4);
   TWRhythmicItem* item = compositions->addTrackItem(t, 4);
   compositions->setCurrentItem(item);
@@ -301,6 +301,16 @@ TEST_F(ArrangementTest, RemovingATrackForgetsTheSelectionAndTheClipboard) {
   EXPECT_FALSE(compositions->canUndo());
   EXPECT_EQ(compositions->clipboard().liveItem(), nullptr);
   EXPECT_FALSE(compositions->canPasteFolder(bases.baseNamed("Tabla")->library()->firstRootFolder()));
+
+  // Clearing the composition: the same for its items.
+  const std::int64_t u = newTrack(4);
+  TWRhythmicItem* other = compositions->addTrackItem(u, 4);
+  compositions->setCutItem(other);
+  compositions->setVolumePoints(*static_cast<TWRhythmicSequence*>(other), "1" + kSep + "0" + kSep + "64" + kSep);
+  ASSERT_TRUE(compositions->clearComposition(0));
+  EXPECT_TRUE(compositions->clipboard().item.empty());
+  EXPECT_FALSE(compositions->canUndo());
+  EXPECT_EQ(compositions->undo(), 0);
 }
 
 }  // namespace
