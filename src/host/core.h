@@ -41,7 +41,9 @@ class TWCore {
   // makes the missing working folders, loads the auto-load bases and, in
   // mode 0, the three practice parts and the default composition. A file
   // that cannot be read leaves a stand-in in its slot and the other loads
-  // still happen. Status texts go to the host as each step begins.
+  // still happen; a practice part's stand-in is the bundled part (see
+  // TWCompositionsMgr::loadPracticePart), and the user is told of those in
+  // one message. Status texts go to the host as each step begins.
   void start(std::int32_t mode, const std::string& directory);
 
  private:

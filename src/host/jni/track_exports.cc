@@ -17,7 +17,6 @@
 #include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
-#include "instruments/midi_patch.h"
 #include "model/rhythmic_sequence.h"
 
 namespace {
@@ -88,13 +87,7 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_GetTrackChannel(JNIEnv* env, jcla
   return trackValue(env, slot, index, 1, [](const TWInstrumentTrack& track) { return track.channel() + 1; });
 }
 
-JNIEXPORT jstring JNICALL Java_PerformanceManager_GetTrackMIDIPatch(JNIEnv* env, jclass, jint slot, jint index) {
-  return guardedText(env, [&] {
-    TWInstrumentTrack* track = hostTrack(slot, index);
-    const TWMIDIPatch* patch = track != nullptr ? track->patch() : nullptr;
-    return ToHostString(env, patch != nullptr ? patch->name.view() : std::string_view());
-  });
-}
+// GetTrackMIDIPatch lives with the patch table (patch_exports.cc).
 
 JNIEXPORT jint JNICALL Java_PerformanceManager_GetTrackSa(JNIEnv* env, jclass, jint slot, jint index) {
   return trackValue(env, slot, index, 0, [](const TWInstrumentTrack& track) { return track.sa(); });
