@@ -4,8 +4,8 @@
 // selection of the user interface (the current base, item, folder and track)
 // and the version tag of the last file whose header was read, with the
 // operations that open bases and compositions and edit the library tree and
-// the cells, which change that selection. Layouts and the clipboard join it
-// as they are written.
+// the cells, which change that selection; the clipboard; and the editing
+// of the tracks' arrangements. Layouts join it as they are written.
 //
 // The selection refers to objects it does not own: the current base is an
 // alias of the bases manager (aliases live as long as it does), the current
@@ -19,7 +19,8 @@
 // library tree operations that change the selection),
 // compositions_mgr_files.cc (the composition slots), compositions_mgr_practice.cc
 // (the practice parts), compositions_mgr_tracks.cc (tracks and the
-// selection), and the files named at the cell editing and undo blocks.
+// selection), and the files named at the cell editing, undo, clipboard and
+// arrangement blocks.
 #pragma once
 
 #include <array>
@@ -33,7 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/clipboard.h"
 #include "compose/composition_services.h"
+#include "compose/live_ref.h"
 #include "compose/performance_control.h"
 #include "model/fraction.h"
 #include "model/rhythmic_item.h"
@@ -287,6 +290,104 @@ class TWCompositionsMgr {
   const TWRhythmicItem* undoCopy() const { return undoCopy_.get(); }
   bool undoCells() const { return undoCells_; }
   bool undoAttributes() const { return undoAttributes_; }
+  // Whether Undo has something to put back: a snapshot, and for one of
+  // cells the item it was taken of, still alive.
+  bool canUndo() const;
+  // Puts the snapshot back into the item it was taken of (cells and, with
+  // the attributes flag, the other fields), refreshing the sequences that
+  // play it; or brings a deleted item back into its folder as the current
+  // item. 1 after a restore, 2 after bringing an item back, 0 (and no
+  // snapshot left) when there was nothing to undo.
+  int undo();
+
+  // ---- clipboard (compositions_mgr_clipboard.cc)
+  //
+  // Copying remembers what to paste; the copy is made when pasting. A cut
+  // only sets the move flag: pasting then moves instead of copying.
+
+  const TWClipboard& clipboard() const { return clipboard_; }
+  void cancelCopy() { clipboard_.clear(); }
+  // An item (its folder with it); a null item empties the clipboard.
+  void setCopyItem(TWRhythmicItem* item);
+  void setCutItem(TWRhythmicItem* item);
+  void setCopyFolder(TWFolder* folder);
+  void setCutFolder(TWFolder* folder);
+  // Cells first…last of the current sequence, as a beat range; false
+  // (clipboard unchanged) without a current sequence or for a range that
+  // is not one.
+  bool setCopyCells(std::size_t first, std::size_t last);
+  bool setCutCells(std::size_t first, std::size_t last);
+  void setMoveFlag(bool flag) { clipboard_.moveFlag = flag; }
+  // Whether the clipboard's item or folder may go into `target`.
+  bool canPasteFolder(const TWFolder* target) const;
+  // Pastes the item (it becomes current) or the folder into `target` under
+  // a name free there; moved within one library after a cut, copied
+  // otherwise. Empties the clipboard; false (nothing changed) when refused.
+  bool pasteFolder(TWFolder* target);
+  // Whether the clipboard fits the selected cells (consecutive indexes of
+  // the current sequence).
+  bool canPasteCells(std::span<const unsigned> indexes) const;
+  // The selected cells play the copied cells or item; snapshotted.
+  bool pasteCells(std::span<const unsigned> indexes);
+  // The copied cells of the current sequence move to cell `index`.
+  bool pasteCellsAt(std::size_t index);
+
+  // ---- tracks and their arrangements (compositions_mgr_arrangement.cc)
+  //
+  // Track settings work on any slot; track items on the main composition
+  // (slot 0). Refused arguments (a missing composition, track, item or
+  // occurrence, a duration below 1 beat, a position below 0) answer the
+  // failure value and change nothing. Every change of an arrangement sets
+  // the main composition's dirty flag and drops the undo copy.
+
+  // Appends a track (channel 1 to 16, signature 1 or more); the number of
+  // tracks, 0 when none was added.
+  std::size_t addTrack(std::int64_t slot, const RWCString& base, std::int32_t channel, const RWCString& patch,
+                       std::int32_t sa, std::int32_t signature, std::int32_t volume, std::int32_t pan);
+  // Channel (1 to 16), patch, sa, volume and pan of a track.
+  bool updateTrack(std::int64_t slot, std::int64_t index, std::int32_t channel, const RWCString& patch,
+                   std::int32_t sa, std::int32_t volume, std::int32_t pan);
+  // The current item and folder are cleared first (they may be the
+  // track's).
+  bool removeTrack(std::int64_t slot, std::int64_t index);
+  // A new "New Component" cycle in a new "Comp#<n>" folder of the track's
+  // library, placed over `beats` beats of the first empty time; null when
+  // refused.
+  TWRhythmicItem* addTrackItem(std::int64_t track, std::int64_t beats);
+  std::int32_t trackItemDuration(std::int64_t track, const TWRhythmicItem* item, std::int64_t n) const;
+  // Lays the occurrence over `beats` beats from where it starts; refused
+  // (false, nothing changed) when that would cover another occurrence.
+  bool setTrackItemDuration(std::int64_t track, TWRhythmicItem* item, std::int64_t n, std::int64_t beats);
+  bool removeTrackItem(std::int64_t track, const TWRhythmicItem* item, std::int64_t n);
+  // `count` (1 to kMaxLinkedCopies) more occurrences of the item, each in
+  // the first empty time after the one before.
+  static constexpr std::int64_t kMaxLinkedCopies = 1024;
+  bool createLinkedCopies(std::int64_t track, TWRhythmicItem* item, std::int64_t n, std::int64_t count);
+  // A copy of the item in a new folder replaces occurrence n; null when
+  // refused.
+  TWRhythmicItem* detachLinkedCopy(std::int64_t track, TWRhythmicItem* item, std::int64_t n);
+  // Moves occurrence n to track-view position `x`; false (nothing changed)
+  // unless the item's beats are empty there (its own count as empty).
+  bool moveTrackItem(std::int64_t track, TWRhythmicItem* item, std::int64_t n, std::int64_t x);
+  // Whether moveTrackItem would succeed; changes nothing. Items never move
+  // between tracks.
+  bool canMoveToTrack(std::int64_t fromTrack, std::int64_t x, std::int64_t toTrack, const TWRhythmicItem* item,
+                      std::int64_t n) const;
+  // Whether the clipboard's sequence, an item of another library that fits
+  // the track's instrument, may be pasted at `x`.
+  bool canPasteToTrack(std::int64_t track, std::int64_t x) const;
+  bool pasteToTrack(std::int64_t track, std::int64_t x);
+  // The loop points as text (integer part, separator, hundredths,
+  // separator, for the start and the end); "" for a refused slot.
+  std::string loopPoints(std::int64_t slot) const;
+  bool setLoopPoints(std::int64_t slot, const std::string& text);
+  bool setLoopRepeats(std::int64_t slot, std::int64_t repeats);
+  // The sequence's volume points as text (beat, hundredths, value, each
+  // followed by the separator).
+  static std::string volumePoints(const TWRhythmicSequence& sequence);
+  // Replaces the volume points from such text (snapshotted); points are
+  // kept sorted by position.
+  void setVolumePoints(TWRhythmicSequence& sequence, const std::string& text);
 
   // ---- cell editing (compositions_mgr_cells.cc, compositions_mgr_strokes.cc)
   //
@@ -458,6 +559,24 @@ class TWCompositionsMgr {
   // The end of a structural edit: the users play the new cells.
   void handOn(TWRhythmicSequence& sequence);
   std::unique_ptr<TWRhythmicItem> undoCopy_;
+  // The item the copy was taken of, and its folder (where a deleted item
+  // comes back).
+  TWLiveRef<TWRhythmicItem> undoSource_;
+  TWLiveRef<TWFolder> undoFolder_;
   bool undoCells_ = false;
   bool undoAttributes_ = false;
+  // The snapshotted item while it lives in its library; null otherwise.
+  TWRhythmicItem* undoTarget() const;
+  // Copies the snapshot's fields (not its cells) into `item`.
+  void restoreAttributes(TWRhythmicItem& item, TWRhythmicItem& copy);
+  // Enters a named copy of the snapshot into its folder; null when the
+  // folder is gone or takes it no more.
+  TWRhythmicItem* bringBack();
+
+  // ---- clipboard
+  TWClipboard clipboard_;
+  // The track of the main composition for a host index, with an arrangement.
+  TWInstrumentTrack* arrangedTrack(std::int64_t index) const;
+  // Marks the main composition changed and drops the undo copy.
+  void arrangementChanged();
 };

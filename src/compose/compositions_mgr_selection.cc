@@ -17,6 +17,17 @@
 
 // ---------------------------------------------------------------- selection
 
+namespace {
+
+// Whether every user entry of `item` is `user`.
+bool onlyUsedBy(const TWRhythmicItem& item, const TWRhythmicItem* user) {
+  for (RWCollectable* member : item.users())
+    if (member != user) return false;
+  return true;
+}
+
+}  // namespace
+
 // The performance stops first: it may highlight the item being left. An
 // item of a track makes the base of that track's name current, so that the
 // host edits it with its own instrument's strokes.
@@ -84,7 +95,8 @@ RWCString TWCompositionsMgr::selectedItemPath() const {
 }
 
 void TWCompositionsMgr::forgetLibrarySelection() {
-  // The undo copy refers to the folder and items of its original.
+  // The undo copy refers to the folder and items of its original. The
+  // clipboard may stay: what it names reads as absent once it is gone.
   clearUndo();
   currentItem_ = nullptr;
   currentFolder_ = nullptr;
@@ -188,10 +200,19 @@ std::string TWCompositionsMgr::deleteItem(TWRhythmicItem* item) {
   if (library == nullptr) return "";
   if (isCompositionItem(item)) return kTrackItemRefusal;
   currentFolder_ = item->folder();
-  // Only a deletion is snapshotted; a refusal changes nothing.
-  if (library->canDeleteItem(item)) setUndo(item, true, true);
+  // The cells of the undo copy are users of what they play; a snapshot must
+  // not keep an item from being deleted.
+  if (undoCopy_ != nullptr && item->hasUsers() && onlyUsedBy(*item, undoCopy_.get())) clearUndo();
+  // Only a deletion is snapshotted (the item comes back whole; its cells
+  // are not put into another item); a refusal changes nothing.
+  if (!library->canDeleteItem(item)) return library->deleteItem(item).str();
+  setUndo(item, false, true);
+  const bool clipped = clipboard_.item.get() == item;
   RWCString refusal = library->deleteItem(item);
-  if (refusal.isNull()) setCurrentItem(nullptr);
+  if (refusal.isNull()) {
+    setCurrentItem(nullptr);
+    if (clipped) cancelCopy();
+  }
   return refusal.str();
 }
 

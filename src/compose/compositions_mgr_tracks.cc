@@ -60,6 +60,8 @@ void TWCompositionsMgr::forgetCompositionSelection(const TWComposition& composit
   if (currentItem_ != nullptr && heldByTracks(composition, currentItem_->library())) currentItem_ = nullptr;
   if (currentFolder_ != nullptr && heldByTracks(composition, currentFolder_->factory())) currentFolder_ = nullptr;
   if (&composition == compositions_[0].get()) currentTrack_ = -1;
-  // The clipboard and the layouts forget the composition's items here once
-  // they are part of the core.
+  if (TWFolder* folder = clipboard_.liveFolder(); folder != nullptr && heldByTracks(composition, folder->factory()))
+    cancelCopy();
+  if (TWRhythmicItem* item = clipboard_.liveItem(); item != nullptr && heldByTracks(composition, item->library()))
+    cancelCopy();
 }

@@ -12,10 +12,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "compose/track.h"
 #include "instruments/instrument.h"
+#include "model/rhythmic_sequence.h"
 
+class TWFactory;
 class LMFraction;
 class TWFolder;
 class TWMIDIPatch;
@@ -76,6 +79,58 @@ class TWInstrumentTrack : public TWTrack {
   // the cycle; an arrangement already there is kept and returned.
   TWRhythmicSequence* setUpArrangement();
 
+  // ---- Arrangement editing (instrument_track_arrangement.cc).
+  //
+  // Positions are relative to the arrangement (0 its start, 1 its end);
+  // durations are whole track beats. S is the integer part of the signature
+  // (at least 1) and L the arrangement's length in grid units, so one track
+  // beat is 1 ÷ (S × L). A cell playing the default item of the
+  // arrangement's folder is empty time. Every operation answers its failure
+  // value (false, 0, none) without an arrangement.
+
+  // The cells of the n-th (from 1) cell group whose first cell plays
+  // `item`; none for a null item, n < 1 or fewer occurrences.
+  std::optional<TWCellRange> findOccurrence(const TWRhythmicItem* item, std::int64_t n) const;
+  // The occurrence's whole track beats; 0 when it is not found.
+  std::int32_t duration(const TWRhythmicItem* item, std::int64_t n) const;
+  // Where `beats` of empty time begin at or after `from`: the first cell
+  // boundary from there followed by enough empty cells, else the start of
+  // the empty time that ends the arrangement (shorter; placing there grows
+  // it), else 1; `from` itself when it is 1 or more. With `vacated`, those
+  // cells count as the one-beat empty cells removing them would leave, so
+  // nothing needs to change to ask.
+  LMFraction findFreeStart(const LMFraction& from, std::int64_t beats,
+                           std::optional<TWCellRange> vacated = std::nullopt) const;
+  // Lays `item` over `beats` track beats from `start` (cells that begin
+  // there up to that end are replaced), growing the arrangement when the
+  // end lies past it. False (nothing changed) for fewer than 1 beat, a start
+  // below 0, an item that would play the arrangement, or more cells than a
+  // sequence takes.
+  bool place(TWRhythmicItem* item, LMFraction start, std::int64_t beats);
+  // Grows the arrangement to reach relative position `end` (above 1) with
+  // one-beat empty cells; false (nothing changed) when that many cells do
+  // not fit.
+  bool extendTo(const LMFraction& end);
+  // Whether `beats` from `start` fit: within the arrangement, or past it
+  // with no more cells than a sequence takes.
+  bool fits(const LMFraction& start, std::int64_t beats) const;
+  // The occurrence's cells become one empty cell per track beat; false when
+  // it is not found.
+  bool removeOccurrence(const TWRhythmicItem* item, std::int64_t n);
+  // The first free "Comp#<i>" sub-folder of the library's first root, made
+  // now; null without a root.
+  static TWFolder* newCompFolder(TWFactory& library);
+  // How many of `beats` track beats fit at `p` before the next placed item,
+  // in whole rows of 4 grid units (at least one unit); `beats` when the room
+  // runs to the end of the arrangement.
+  std::int64_t fitDuration(const LMFraction& p, std::int64_t beats) const;
+  // A track-view position (60 per grid unit at view scale 1) as a relative
+  // position snapped down to a whole track beat; none below 0.
+  std::optional<LMFraction> relativePosition(std::int64_t x, const LMFraction& viewScale) const;
+  // The integer part of the signature, at least 1.
+  std::int32_t beatsPerUnit() const;
+  // Whether cell `index` of the arrangement is empty time.
+  bool isEmptyTime(std::size_t index) const;
   // ---- Practice arrangement (instrument_track_practice.cc).
   // Plays `sequence` of one of the instrument's libraries, from its own
   // folder; false (nothing changed) for any other sequence.

@@ -198,6 +198,23 @@ class TWFactory {
   // entered into `folder` under a free name and rebound to this library.
   TWRhythmicItem* pasteItem(const TWRhythmicItem* item, TWFolder* folder, const RWCString& name);
 
+  // ---- moving and copying (factory_paste.cc), for the clipboard
+
+  // Moves an item of this library into `target` under `name`; false (nothing
+  // changed) when the name is refused or that path is taken.
+  bool moveItem(TWRhythmicItem* item, TWFolder* target, const RWCString& name);
+  // Whether `folder` is `ancestor` or lies below it.
+  static bool isWithin(const TWFolder* folder, const TWFolder* ancestor);
+  // Moves a sub-folder of this library, with everything below it, under
+  // `target` and renames it `name`; false (nothing changed) for a root, a
+  // target within the folder, a refused name or a path already taken.
+  bool moveFolder(TWFolder* folder, TWFolder* target, const RWCString& name);
+  // A new sub-folder `name` of `target` (a folder of this library) holding
+  // copies of every item and folder below `source` (of any library); the
+  // copies are rebound to this library. Null (nothing made) when `target`
+  // lies within `source` or the folder cannot be made.
+  TWFolder* copyTree(const TWFolder* source, TWFolder* target, const RWCString& name);
+
   // New items entered into `folder`; null when enterItem refuses them or the
   // item cannot be made (sizes of 0 or less).
   TWRhythmicCycle* newRhythmicCycle(const RWCString& name, const RWCString& comments, TWFolder* folder,

@@ -195,6 +195,7 @@ class TWSubFolder : public TWFolder {
 
  private:
   friend class TWFolder;  // a dying parent clears parent_
+  friend class TWFactory;  // moves a folder to another parent
 
   // Moves this folder's parent link (and its place among the parent's
   // children) to `parent`, which may be null.

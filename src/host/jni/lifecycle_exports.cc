@@ -96,6 +96,7 @@ JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
     if (!failure.empty())
       BroadcastCoreMessage("The practice parts could not be saved (" + failure + "); the files were left as they were.");
     compositions.forgetLibrarySelection();
+    compositions.cancelCopy();
     componentsMgr().dropBases();
     std::string error;
     if (!preferences().save(workingDirectory(), &error))

@@ -472,6 +472,106 @@ public final class PerformanceManager {
 
   public static native boolean MoveNote(int a, int b, int c, int d);
 
+  // ---- tracks and their arrangements
+
+  public static native int AddTrack(int slot, String base, int channel, String patch, int sa, int signature,
+      int volume, int pan);
+
+  public static native boolean UpdateTrack(int slot, int track, String base, int channel, String patch, int sa,
+      int signature, int volume, int pan);
+
+  public static native boolean RemoveTrack(int slot, int track);
+
+  public static native String GetTrackInstrument(int slot, int track);
+
+  public static native int GetTrackChannel(int slot, int track);
+
+  public static native int GetTrackSa(int slot, int track);
+
+  public static native int GetTrackSignature(int slot, int track);
+
+  public static native int GetTrackVolume(int slot, int track);
+
+  public static native int GetTrackPan(int slot, int track);
+
+  public static native boolean GetTrackAlternateChannel(int slot, int track);
+
+  public static native void SetTrackAlternateChannel(int slot, int track, boolean flag);
+
+  public static native boolean UsedChannel(int slot, int channel);
+
+  public static native void ResetCompositionSa(int sa);
+
+  public static native int GetLoopRepeats(int slot);
+
+  public static native void SetLoopRepeats(int slot, int repeats);
+
+  public static native String GetLoopPoints(int slot);
+
+  public static native void SetLoopPoints(int slot, String points);
+
+  public static native String AddTrackItem(int track, int duration);
+
+  public static native boolean RenameTrackItem(int track, String item, int occurrence, String name);
+
+  public static native int GetTrackItemDuration(int track, String item, int occurrence);
+
+  public static native void SetTrackItemDuration(int track, String item, int occurrence, int duration);
+
+  public static native boolean RemoveTrackItem(int track, String item, int occurrence);
+
+  public static native boolean CreateLinkedCopies(int track, String item, int occurrence, int count);
+
+  public static native String DetachLinkedCopy(int track, String item, int occurrence);
+
+  public static native boolean CanPasteToTrack(int track, int position);
+
+  public static native boolean PasteToTrack(int track, int position);
+
+  public static native boolean CanMoveToTrack(int fromTrack, int position, int toTrack, String item,
+      int occurrence);
+
+  public static native boolean MoveTrackItem(int track, String item, int occurrence, int position);
+
+  public static native String GetVolumePoints(String item);
+
+  public static native void SetVolumePoints(String item, String points);
+
+  // ---- clipboard and undo
+
+  public static native void CancelCopy();
+
+  public static native void SetCopyItem(String item);
+
+  public static native boolean SetCutItem(String item);
+
+  public static native void SetCopyFolder(String folder);
+
+  public static native boolean SetCutFolder(String folder);
+
+  public static native void SetCopyCells(int first, int last);
+
+  public static native boolean SetCutCells(int first, int last);
+
+  public static native void ToggleMoveFlag(boolean flag);
+
+  public static native boolean CanPasteItem(String unused);
+
+  public static native boolean PasteItem(String unused);
+
+  public static native boolean CanPasteFolder(String folder);
+
+  public static native boolean PasteFolder(String folder);
+
+  public static native boolean CanPasteCells(int[] cells);
+
+  public static native boolean PasteCells(int[] cells);
+
+  public static native boolean PasteCells(int cell);
+
+  public static native boolean CanUndo();
+
+  public static native int Undo();
   // Glides of the cells of the current item: X the interval, Y the span,
   // Depth the fifth value.
   public static native void SetMeend(int cell, int x, int y, int playNext, int function, int depth);
