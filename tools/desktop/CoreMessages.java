@@ -1,0 +1,86 @@
+import java.util.ArrayList;
+import java.util.List;
+import javax.swing.Timer;
+
+/**
+ * Brings what the core reports to the window's thread: the host classes
+ * record every callback (from whatever thread of the core makes it), and
+ * this reads the records on a Swing timer and hands them, in arrival order,
+ * to the listeners. Nothing of Swing is touched from the core's threads.
+ */
+final class CoreMessages {
+  interface Listener {
+    default void message(String text) {}
+
+    default void statusText(String text) {}
+
+    default void playing(int layout, int element) {}
+
+    default void stopped() {}
+  }
+
+  private final List<Listener> listeners = new ArrayList<>();
+  private final Timer timer;
+  private int callsRead;
+  private int statusRead;
+
+  CoreMessages() {
+    timer = new Timer(30, event -> poll());
+  }
+
+  void add(Listener listener) {
+    listeners.add(listener);
+  }
+
+  void start() {
+    callsRead = Nudra.calls.size();
+    statusRead = PerformanceManager.statusTexts.size();
+    timer.start();
+  }
+
+  void stop() {
+    timer.stop();
+  }
+
+  /** Delivers everything recorded since the last poll; also called directly by tests. */
+  void poll() {
+    List<String> calls = fresh(Nudra.received(), true);
+    List<String> status;
+    synchronized (PerformanceManager.statusTexts) {
+      status = fresh(new ArrayList<>(PerformanceManager.statusTexts), false);
+    }
+    for (String call : calls) deliver(call);
+    for (String text : status) {
+      for (Listener listener : listeners) listener.statusText(text);
+    }
+  }
+
+  // The records after those already read; a list that was cleared starts over.
+  private List<String> fresh(List<String> all, boolean ofCalls) {
+    int read = ofCalls ? callsRead : statusRead;
+    if (all.size() < read) read = 0;
+    List<String> result = new ArrayList<>(all.subList(read, all.size()));
+    if (ofCalls) callsRead = all.size();
+    else statusRead = all.size();
+    return result;
+  }
+
+  private void deliver(String call) {
+    if (call.startsWith("message ")) {
+      String text = call.substring("message ".length());
+      for (Listener listener : listeners) listener.message(text);
+    } else if (call.equals("stop")) {
+      for (Listener listener : listeners) listener.stopped();
+    } else if (call.startsWith("element ")) {
+      String[] parts = call.split(" ");
+      if (parts.length != 3) return;
+      try {
+        int layout = Integer.parseInt(parts[1]);
+        int element = Integer.parseInt(parts[2]);
+        for (Listener listener : listeners) listener.playing(layout, element);
+      } catch (NumberFormatException ignored) {
+        // Not a record this host writes.
+      }
+    }
+  }
+}
