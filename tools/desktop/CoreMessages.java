@@ -44,10 +44,13 @@ final class CoreMessages {
 
   /** Delivers everything recorded since the last poll; also called directly by tests. */
   void poll() {
-    List<String> calls = fresh(Nudra.received(), true);
-    List<String> status;
+    List<String> calls = new ArrayList<>();
+    synchronized (Nudra.calls) {
+      callsRead = readFrom(Nudra.calls, callsRead, calls, Nudra.Call::what);
+    }
+    List<String> status = new ArrayList<>();
     synchronized (PerformanceManager.statusTexts) {
-      status = fresh(new ArrayList<>(PerformanceManager.statusTexts), false);
+      statusRead = readFrom(PerformanceManager.statusTexts, statusRead, status, text -> text);
     }
     for (String call : calls) deliver(call);
     for (String text : status) {
@@ -55,14 +58,13 @@ final class CoreMessages {
     }
   }
 
-  // The records after those already read; a list that was cleared starts over.
-  private List<String> fresh(List<String> all, boolean ofCalls) {
-    int read = ofCalls ? callsRead : statusRead;
-    if (all.size() < read) read = 0;
-    List<String> result = new ArrayList<>(all.subList(read, all.size()));
-    if (ofCalls) callsRead = all.size();
-    else statusRead = all.size();
-    return result;
+  // Copies the records after `read` into `into` and answers the new count
+  // read; a list that was cleared meanwhile is read from its start.
+  private static <T> int readFrom(List<T> records, int read, List<String> into,
+      java.util.function.Function<T, String> text) {
+    int size = records.size();
+    for (int i = size < read ? 0 : read; i < size; ++i) into.add(text.apply(records.get(i)));
+    return size;
   }
 
   private void deliver(String call) {

@@ -94,6 +94,8 @@ final class MainWindow extends JFrame {
     bolView.onSelectionChanged(this::showSelection);
     setPreferredSize(new Dimension(1200, 640));
     pack();
+    status.show(PerformanceManager.GetInstrumentsCount() + " bases loaded. Select cells and type bols;"
+        + " Space plays and stops, Ctrl+2 splits, Ctrl+M merges, Ctrl+E exports MIDI.");
     messages.start();
   }
 
@@ -151,7 +153,10 @@ final class MainWindow extends JFrame {
       int[] w = PerformanceManager.GetCellWidth(bolView.first(), bolView.last());
       String cells = bolView.first() == bolView.last() ? "cell " + (bolView.first() + 1)
           : "cells " + (bolView.first() + 1) + " to " + (bolView.last() + 1);
-      if (w.length == 2 && w[1] > 0) text += "    " + cells + ": " + w[0] + (w[1] == 1 ? "" : "/" + w[1]) + " beats";
+      if (w.length == 2 && w[1] > 0) {
+        boolean one = w[0] == 1 && w[1] == 1;
+        text += "    " + cells + ": " + w[0] + (w[1] == 1 ? "" : "/" + w[1]) + (one ? " beat" : " beats");
+      }
     }
     itemPath.setText(text);
   }
@@ -255,6 +260,28 @@ final class MainWindow extends JFrame {
     pending("undo", undone == null ? null : undone != 0);
   }
 
+  /**
+   * Opens a component file as a further base and lists it; the core tells
+   * why a file it cannot read was not loaded (shown in the status bar).
+   */
+  boolean loadBase(java.nio.file.Path file) {
+    boolean loaded = PerformanceManager.LoadBase(file.toString());
+    if (loaded) {
+      tree.reload();
+      status.show("Opened the base " + file.getFileName());
+    }
+    messages.poll();
+    return loaded;
+  }
+
+  private void askLoadBase() {
+    javax.swing.JFileChooser chooser = new javax.swing.JFileChooser(PerformanceManager.GetDefaultBasesPath());
+    chooser.setFileFilter(new javax.swing.filechooser.FileNameExtensionFilter("Bases", "vnb"));
+    if (chooser.showOpenDialog(this) == javax.swing.JFileChooser.APPROVE_OPTION) {
+      loadBase(chooser.getSelectedFile().toPath());
+    }
+  }
+
   private void saveBase() {
     status.show(PerformanceManager.SaveCurrentBase() ? "Saved the base " + PerformanceManager.GetCurrentBase()
         : "Could not save the base");
@@ -279,6 +306,7 @@ final class MainWindow extends JFrame {
     JMenuBar bar = new JMenuBar();
     JMenu file = new JMenu("File");
     file.add(item("New cycle…", "ctrl N", this::askNewCycle));
+    file.add(item("Open base…", "ctrl O", this::askLoadBase));
     file.add(item("Save base", "ctrl S", this::saveBase));
     file.addSeparator();
     file.add(item("Export MIDI…", "ctrl E", () -> midi.choose(this)));

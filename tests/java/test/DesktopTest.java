@@ -228,6 +228,17 @@ class DesktopTest {
     assertTrue(onEdt(() -> window.status().shown()).startsWith("Saved"));
   }
 
+  @Test
+  @Order(6)
+  void aBaseTheCoreCannotReadIsReportedInTheStatusBar() throws Exception {
+    Path broken = DIR.resolve("Broken.vnb");
+    Files.write(broken, new byte[] {'V', 'N', '3', 0, 1, 2});
+    assertEquals(false, onEdt(() -> window.loadBase(broken)));
+    String shown = onEdt(() -> window.status().shown());
+    assertTrue(shown.contains("cannot be read") && shown.contains("Broken.vnb"), shown);
+    assertEquals(3, PerformanceManager.GetInstrumentsCount());
+  }
+
   // Playing the cycle with every cell lit in order, and its wave export,
   // join here as one method each once the core plays and renders waves.
 
