@@ -229,7 +229,7 @@ class DesktopTest {
   }
 
   @Test
-  @Order(6)
+  @Order(11)
   void aBaseTheCoreCannotReadIsReportedInTheStatusBar() throws Exception {
     Path broken = DIR.resolve("Broken.vnb");
     Files.write(broken, new byte[] {'V', 'N', '3', 0, 1, 2});
