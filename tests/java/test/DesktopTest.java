@@ -219,13 +219,30 @@ class DesktopTest {
 
   @Test
   @Order(5)
-  void theTypedThekaExportsAsMidi() throws Exception {
+  void theTypedThekaExportsAsMidiAtItsTempo() throws Exception {
+    onEdt(() -> {
+      window.tempoSa().setTempo(90);
+      window.tempoSa().setSa(2);
+      return null;
+    });
+    assertEquals(90, PerformanceManager.GetCurrentBPM());
+    assertEquals(2, PerformanceManager.GetDefaultSa());
     Path written = onEdt(() -> window.midi().exportTo(DIR.resolve("desktop-theka.mid")));
     assertEquals(DIR.resolve("desktop-theka.mid"), written);
     byte[] bytes = Files.readAllBytes(written);
     assertTrue(bytes.length > 14);
     assertEquals("MThd", new String(bytes, 0, 4, java.nio.charset.StandardCharsets.US_ASCII));
     assertTrue(onEdt(() -> window.status().shown()).startsWith("Saved"));
+    // A reader we did not write finds the theka's tempo in the file.
+    Process reader = new ProcessBuilder(List.of("/usr/bin/python3", "-c",
+        "import sys, mido\n"
+            + "m = mido.MidiFile(sys.argv[1])\n"
+            + "print(sorted({x.tempo for t in m.tracks for x in t if x.type == 'set_tempo'}))\n",
+        written.toString())).redirectErrorStream(true).start();
+    assertTrue(reader.waitFor(60, java.util.concurrent.TimeUnit.SECONDS));
+    String tempos = new String(reader.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8).trim();
+    assertEquals(0, reader.exitValue(), tempos);
+    assertEquals("[" + 60_000_000 / 90 + "]", tempos);
   }
 
   @Test
