@@ -32,10 +32,10 @@ final class MidiExport {
     String stem = name.toLowerCase().endsWith(".mid") ? name.substring(0, name.length() - 4) : name;
     Path written = file.resolveSibling(stem + ".mid");
     if (PerformanceManager.SaveItemAsMidi(file.resolveSibling(stem).toString()) && Files.isRegularFile(written)) {
-      status.accept("Saved " + written);
+      status.accept("Saved " + written.getFileName());
       return written;
     }
-    status.accept("Could not save " + written);
+    status.accept("Could not save " + written.getFileName());
     return null;
   }
 }

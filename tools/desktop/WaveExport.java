@@ -28,7 +28,7 @@ final class WaveExport {
   boolean exportTo(Path file) {
     Boolean saved = PendingExports.saveItemAsWave(file.toString());
     if (saved == null) status.accept("This core has no wave export yet");
-    else status.accept(saved ? "Saved " + file : "Could not save " + file);
+    else status.accept(saved ? "Saved " + file.getFileName() : "Could not save " + file.getFileName());
     return Boolean.TRUE.equals(saved);
   }
 }
