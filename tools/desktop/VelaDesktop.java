@@ -14,7 +14,9 @@ public final class VelaDesktop {
     if (GraphicsEnvironment.isHeadless()) return false;
     try {
       return GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices().length > 0;
-    } catch (Throwable unreachable) {  // AWTError: the display named is not there
+    } catch (Error unavailable) {
+      // AWTError: the display named does not answer; UnsatisfiedLinkError: a
+      // runtime without the X11 toolkit (the headless JRE alone).
       return false;
     }
   }
