@@ -256,6 +256,19 @@ class DesktopTest {
     assertEquals(3, PerformanceManager.GetInstrumentsCount());
   }
 
+  @Test
+  @Order(7)
+  void spaceInTheBolViewPlaysAndStops() throws Exception {
+    // Until this core plays, the pane says so; either way Space reaches it.
+    BolView view = window.bolView();
+    press(view, KeyEvent.VK_SPACE, 0);
+    boolean offered = PendingExports.offers("PlayCurrentItem", int.class, int.class);
+    assertEquals(offered, (boolean) onEdt(() -> window.playback().isPlaying()));
+    if (!offered) assertEquals("This core cannot play yet", onEdt(() -> window.status().shown()));
+    if (offered) press(view, KeyEvent.VK_SPACE, 0);
+    assertEquals(false, (boolean) onEdt(() -> window.playback().isPlaying()));
+  }
+
   // Playing the cycle with every cell lit in order, and its wave export,
   // join here as one method each once the core plays and renders waves.
 
