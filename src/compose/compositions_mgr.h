@@ -25,10 +25,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/composition_services.h"
@@ -49,8 +51,11 @@ class TWMultiStroke;
 class TWRhythmicItem;
 class TWRhythmicSequence;
 class TWStroke;
+class TWSpecificSequence;
 class TWSwarManager;
 enum class TWSequenceAttribute;
+enum class TWRagaRefusal;
+struct TWRagaValues;
 
 // How openBase reads the file.
 enum class TWBaseFormat {
@@ -222,13 +227,35 @@ class TWCompositionsMgr {
 
   // "Part1.vnp" to "Part3.vnp" for numbers 1 to 3, "" otherwise.
   static std::string practicePartFile(std::int64_t number);
+  // The bytes of the practice part a fresh installation starts with, for
+  // numbers 1 to 3 (the file of the part as the build makes it); empty when
+  // there is none. The host library installs the parts bundled with it.
+  using BundledPracticeParts = std::function<std::string_view(std::int64_t number)>;
+  void setBundledPracticeParts(BundledPracticeParts parts) { bundledParts_ = std::move(parts); }
+
+  enum class TWPracticePartLoad {
+    read,       // the file was read
+    bundled,    // missing or unreadable: the slot holds the bundled part
+    standIn,    // neither: the slot holds an empty composition (or what it held)
+  };
   // Loads practicePartFile(number) from `directory` ("" for the working
-  // directory, the name then stays relative) into slot `number`.
-  bool loadPracticePart(std::int64_t number, const std::string& directory = "");
-  // Saves every practice part in slots 1 to 3 to its own path (a part
-  // without a path is skipped); true when each one that has a path was
-  // written, false with the reason of every part that was not in
-  // lastCompositionError().
+  // directory, the name then stays relative) into slot `number`. A file that
+  // is missing or damaged is replaced by the bundled part, which takes the
+  // file's path, so that shut-down writes it there. A file of a newer
+  // version is never written over: its slot gets the bundled part without a
+  // path. standIn for a number outside 1 to 3.
+  TWPracticePartLoad loadPracticePart(std::int64_t number, const std::string& directory = "");
+  // The one message that tells the user which practice parts start from the
+  // bundled ones (numbers ascending); "" for none.
+  static std::string bundledPracticePartsMessage(const std::vector<std::int64_t>& numbers);
+  // Whether the slot's composition has the rhythm, melody and drone tracks
+  // a practice part plays, each with its arrangement.
+  bool isCompletePracticePart(std::int64_t slot) const;
+  // Saves every practice part in slots 1 to 3 to its own path. A part
+  // without a path is skipped, and so is one that is not complete (its file
+  // keeps what it held: the user has nothing to mend there). True when each
+  // part saved was written, false with the reason of every part that was
+  // not in lastCompositionError().
   bool savePracticeParts();
 
   // ---- tracks (compositions_mgr_tracks.cc)
@@ -353,6 +380,50 @@ class TWCompositionsMgr {
   void setTempoRange(TWRhythmicSequence* sequence, std::int32_t from, std::int32_t to);
   void setSequenceAttribute(TWRhythmicSequence* sequence, TWSequenceAttribute which, const RWCString& text);
 
+  // ---- glides (compositions_mgr_melodic.cc)
+  //
+  // On cell `index` of the current sequence. A glide is set only on a base
+  // that is not rhythmic; the getters read the record the cell plays (its
+  // own, else that of the cell it plays) and answer 0 (false) without a
+  // current sequence, past its cells, or without a record.
+
+  // Snapshots the current item, then the cell's setMeend (an interval of 0
+  // clears the glide). False, nothing changed, without a current base whose
+  // instrument is not rhythmic, without a current sequence, or past its cells.
+  bool setMeend(std::size_t index, std::int32_t interval, std::int32_t span, bool playNext, std::int32_t function,
+                std::int32_t extra);
+  // The glide's interval in semitones; without one, the interval from this
+  // cell's note to the next cell's (cell 0 after the last), each the note of
+  // the first stroke the cell plays, 0 when either has none.
+  std::int32_t meendInterval(std::size_t index) const;
+  std::int32_t meendSpan(std::size_t index) const;
+  bool meendPlayNext(std::size_t index) const;
+  std::int32_t meendFunction(std::size_t index) const;
+  std::int32_t meendExtra(std::size_t index) const;
+
+  // ---- ragas (compositions_mgr_ragas.cc)
+
+  // Why addNewRaga would refuse these values for the base the alias
+  // `baseName` finds (none when it would not): beyond checkRagaValues, the
+  // base must be melodic, no library of it may hold a root of that name, and
+  // the raga's component file must be neither known nor on disk.
+  TWRagaRefusal checkNewRaga(const RWCString& baseName, const TWRagaValues& values) const;
+  // A new raga in a new library of the base, with a new component file
+  // (dirty, written by the next save): drops the undo copy and fills the
+  // library (library/raga_library.h). Checks everything first: a refusal
+  // (false) creates nothing.
+  bool addNewRaga(const RWCString& baseName, const TWRagaValues& values);
+  // Drops the undo copy; sets the values of the raga of the folder's root
+  // (its lists stay) and renames the root. False, the raga unchanged, when
+  // the root has no raga, the name is no raga name or names another root of
+  // the base, or vadi or samvadi is above 12.
+  bool updateRaga(TWFolder* folder, const TWRagaValues& values);
+  // Deletes the tree of the folder's own root when it is a raga (the
+  // library's component file stays, now without it); drops the undo copy
+  // and clears the current item and folder first. False for a root that is
+  // no raga.
+  bool removeRaga(TWFolder* folder);
+
  private:
   TWComponentsMgr& bases_;
   TWRhythmicItem* currentItem_ = nullptr;
@@ -369,9 +440,12 @@ class TWCompositionsMgr {
   std::unique_ptr<TWComposition> emptyComposition() const;
   TWCompositionServices services_;
   TWPerformanceControl* performance_ = nullptr;
+  BundledPracticeParts bundledParts_;
   // Declared before the undo copy, so destroyed after it.
   std::array<std::unique_ptr<TWComposition>, kCompositionSlots> compositions_;
   std::string lastCompositionError_;
+  // Whether the last load failed on a file of a newer version.
+  bool lastLoadWasNewer_ = false;
 
   // ---- undo
   // Marks the component file of the item's library dirty (the item was

@@ -77,6 +77,7 @@ bool TWCompositionsMgr::loadComposition(const std::string& path, std::int64_t sl
   currentFolder_ = nullptr;
   TWCompositionReadResult read = readCompositionFile(path, services_);
   setReadVersion("");
+  lastLoadWasNewer_ = read.newerVersion;
   if (read.composition == nullptr) {
     lastCompositionError_ = read.error.empty() ? "cannot read " + path : read.error;
     // The rest of the program counts on a composition in every slot that
@@ -91,8 +92,8 @@ bool TWCompositionsMgr::loadComposition(const std::string& path, std::int64_t sl
   }
   read.composition->moveOffChannel10();
   replaceComposition(slot, std::move(read.composition));
-  // The playback manager's play position is reset here once it is part of
-  // the core.
+  // A new composition plays from its beginning.
+  if (performance_ != nullptr) performance_->stopAndRewind();
   lastCompositionError_.clear();
   return true;
 }

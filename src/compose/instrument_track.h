@@ -16,6 +16,7 @@
 #include "compose/track.h"
 #include "instruments/instrument.h"
 
+class LMFraction;
 class TWFolder;
 class TWMIDIPatch;
 class TWRhythmicCycle;
@@ -75,6 +76,11 @@ class TWInstrumentTrack : public TWTrack {
   // the cycle; an arrangement already there is kept and returned.
   TWRhythmicSequence* setUpArrangement();
 
+  // ---- Practice arrangement (instrument_track_practice.cc).
+  // Plays `sequence` of one of the instrument's libraries, from its own
+  // folder; false (nothing changed) for any other sequence.
+  bool setPracticeArrangement(TWRhythmicSequence* sequence);
+
   // ---- Patch.
   // Clears the patch key and flag, then takes the key and flag of the
   // patch registered under `patchName`; false when there is none.
@@ -106,6 +112,18 @@ class TWInstrumentTrack : public TWTrack {
   const RWCollectableString& ragaName() const { return ragaName_; }
   void setRagaName(const RWCString& name) { ragaName_ = RWCollectableString(name); }
   bool ownsInstrument() const { return owned_ != nullptr; }
+
+  // ---- Practice (practice_listing.cc).
+  // Arrangement folder := the folder at `path` of the instrument's libraries
+  // (a path without a root is taken in the main library's first root; ""
+  // names none), then choosePracticeItem(tempo). Without an instrument or a
+  // library both folder and arrangement become null.
+  void selectPracticeFolder(const RWCString& path, const LMFraction& tempo);
+  // Arrangement := the first practice cycle of the arrangement folder for
+  // `tempo` (see practiceCycleIn), null when there is none, when the tempo
+  // is 0 or without a folder. A cycle found gives the composition its cycle
+  // length, unless the instrument is a drone (the drone keeps its own time).
+  void choosePracticeItem(const LMFraction& tempo);
   // Where the track finds patches and preferences (its composition's).
   const TWCompositionServices* services() const { return services_; }
   void setServices(const TWCompositionServices* services) { services_ = services; }

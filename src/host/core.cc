@@ -1,5 +1,7 @@
 #include "host/core.h"
 
+#include <vector>
+
 #include "platform/host_messages.h"
 
 namespace {
@@ -25,6 +27,7 @@ TWCore::TWCore()
   compositions_.setPatchTable(&playback_.patches());
   compositions_.setPerformanceControl(&playback_);
   playback_.setCompositions(&compositions_);
+  practiceTiming_.setStopPlayback([this] { playback_.release(); });
 }
 
 // Members go in reverse order; nothing is saved here (the host's Exit saves).
@@ -43,13 +46,18 @@ void TWCore::start(std::int32_t mode, const std::string& directory) {
   if (mode == 0) {
     static constexpr const char* kPracticeStatus[] = {"Loading Practice Part 1...", "Loading Practice Part 2...",
                                                       "Loading Practice Part 3..."};
+    std::vector<std::int64_t> bundled;
     for (std::int64_t part = 1; part <= 3; ++part) {
       SetStatusBarText(kPracticeStatus[part - 1]);
       try {
-        compositions_.loadPracticePart(part);
+        if (compositions_.loadPracticePart(part) == TWCompositionsMgr::TWPracticePartLoad::bundled)
+          bundled.push_back(part);
       } catch (...) {
       }
     }
+    // Once for all the parts: a fresh installation has none of the files.
+    const std::string told = TWCompositionsMgr::bundledPracticePartsMessage(bundled);
+    if (!told.empty()) BroadcastCoreMessage(told);
     SetStatusBarText("Loading Default Composition...");
     try {
       compositions_.loadComposition(compositions_.defaultCompositionPath(), 0);

@@ -17,6 +17,7 @@
 #include "perform/midi_export.h"
 #include "perform/playback_mgr.h"
 #include "perform/practice_timing.h"
+#include "perform/wave_export.h"
 #include "settings/preferences.h"
 
 class TWCore {
@@ -35,13 +36,16 @@ class TWCore {
   TWPracticeTiming& practiceTiming() { return practiceTiming_; }
   TWMidiExporter& midiExporter() { return midiExporter_; }
   TWPlaybackMgr& playback() { return playback_; }
+  TWWaveExporter& waveExporter() { return waveExporter_; }
 
   // Start-up (InitNudra): reads the preferences of `directory` (the working
   // directory; a message for the user when the file is there but unusable),
   // makes the missing working folders, loads the auto-load bases and, in
   // mode 0, the three practice parts and the default composition. A file
   // that cannot be read leaves a stand-in in its slot and the other loads
-  // still happen. Status texts go to the host as each step begins.
+  // still happen; a practice part's stand-in is the bundled part (see
+  // TWCompositionsMgr::loadPracticePart), and the user is told of those in
+  // one message. Status texts go to the host as each step begins.
   void start(std::int32_t mode, const std::string& directory);
 
  private:
@@ -55,4 +59,6 @@ class TWCore {
   // Last: it stops the performance before anything it plays goes, and owns
   // the patch table the compositions' tracks find their patches in.
   TWPlaybackMgr playback_{preferences_};
+  // Writes "Default.mid" through the player; holds nothing of its own.
+  TWWaveExporter waveExporter_{compositions_, preferences_, playback_};
 };

@@ -82,6 +82,8 @@ const TWSwar* TWSwarManager::strayAt(int index) const {
 }
 
 RWCString TWSwarManager::label(int position, int octave) const {
+  // Checked first: the host may pass any number.
+  if (position < 1 || position > 12) return RWCString();
   const TWSwar* shown = note(position, octave);
   const TWSwarAlias* forms = semitoneForms(position);
   if (shown == nullptr || forms == nullptr) return RWCString();

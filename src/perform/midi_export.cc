@@ -58,19 +58,20 @@ bool TWMidiExporter::saveAsMidi(std::int32_t flag, const std::string& path) {
   return writeExport(*composition, midiFileName(path));
 }
 
+std::unique_ptr<TWComposition> TWMidiExporter::itemComposition(const TWCompositionsMgr& compositions,
+                                                               TWRhythmicSequence& item, std::uint32_t repetitions) {
+  const TWFactory* library = item.library();
+  const TWInstrument* instrument = library != nullptr ? library->owner() : nullptr;
+  RWCString trackName = instrument != nullptr ? RWCString(instrument->name()) : RWCString();
+  if (instrument != nullptr && compositions.currentInstrument() == instrument) trackName = compositions.currentBaseName();
+  return std::make_unique<TWComposition>(trackName, &item, repetitions, compositions.compositionServices());
+}
+
 bool TWMidiExporter::saveItemAsMidi(const std::string& path) {
   preferences_.exportDirectory = RWCollectableString(directoryOf(path));
   TWRhythmicSequence* item = compositions_.currentSequence();
   if (item == nullptr) return false;
-  // The track is named as the host names the item's base (its alias when it
-  // is the current base), so it finds that base's patch.
-  const TWFactory* library = item->library();
-  const TWInstrument* instrument = library != nullptr ? library->owner() : nullptr;
-  RWCString trackName = instrument != nullptr ? RWCString(instrument->name()) : RWCString();
-  if (instrument != nullptr && compositions_.currentInstrument() == instrument)
-    trackName = compositions_.currentBaseName();
   const std::uint32_t loops = static_cast<std::uint32_t>(std::max(1, preferences_.exportNrOfLoops));
-  auto composition =
-      std::make_unique<TWComposition>(trackName, item, loops, compositions_.compositionServices());
+  const std::unique_ptr<TWComposition> composition = itemComposition(compositions_, *item, loops);
   return writeExport(*composition, midiFileName(path));
 }

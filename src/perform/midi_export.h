@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TWComposition;
 class TWCompositionsMgr;
 class TWPreferences;
+class TWRhythmicSequence;
 
 class TWMidiExporter {
  public:
@@ -36,6 +38,12 @@ class TWMidiExporter {
   // The text of `path` before its last separator ("\" or "/"), "" when it
   // has none.
   static std::string directoryOf(const std::string& path);
+
+  // The composition that plays `item` `repetitions` times on one track named
+  // as the host names the item's base (its alias when it is the current
+  // base), so that the track finds that base's patch.
+  static std::unique_ptr<TWComposition> itemComposition(const TWCompositionsMgr& compositions,
+                                                        TWRhythmicSequence& item, std::uint32_t repetitions);
 
   // Renders `composition` as a MIDI export and writes it at `path` (a model
   // path, "\" allowed); false when the file cannot be written.

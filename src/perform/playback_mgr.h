@@ -29,6 +29,7 @@
 
 class TWComposition;
 class TWCompositionsMgr;
+class TWInstrumentTrack;
 class TWPreferences;
 
 class TWPlaybackMgr : public TWPerformanceControl {
@@ -129,6 +130,41 @@ class TWPlaybackMgr : public TWPerformanceControl {
   std::uint32_t loopEnd() const { return loopEnd_; }
   std::uint32_t loopRepeats() const { return loopRepeats_; }
 
+  // ------------------------------------------------------------ practice settings
+  // (playback_mgr_practice.cc) What the three tracks of practice part `part`
+  // play: track 0 the rhythm, 1 the melody, 2 the drone. A missing part or
+  // track gives "" or -1 (GetSa: 0 for a refused part number); the setters
+  // stop the performance first (not the volume's) and then do nothing.
+  RWCString practiceTrackName(std::int64_t part, int track) const;
+  void setPracticeInstrument(std::int64_t part, int track, const RWCString& name);
+  // The folders of the rhythm instrument's "Thekas\" ("Cycles\" for the
+  // Carnatic tradition) holding a practice cycle for the part's tempo.
+  std::string rhythmicCycles(std::int64_t part) const;
+  RWCString rhythmicCycle(std::int64_t part) const;
+  void setRhythmicCycle(std::int64_t part, const RWCString& name);
+  // The same for the melody instrument's "<raga>:Cycles\".
+  std::string tunes(std::int64_t part, const RWCString& raga) const;
+  RWCString tune(std::int64_t part) const;
+  void setTune(std::int64_t part, const RWCString& name);
+  std::int32_t practiceSa(std::int64_t part) const;
+  // Every track's Sa; the drone takes the low-range tanpura below Sa 5,
+  // else the mid range.
+  void setPracticeSa(std::int64_t part, std::int32_t sa);
+  std::int32_t practiceVolume(std::int64_t part, int track) const;
+  void setPracticeVolume(std::int64_t part, int track, std::int32_t volume);
+  // The drone patterns are the sequences of the drone library's
+  // "Drones\" folder and its sub-folders, in the library's order; the
+  // sequence number is the position of the drone's arrangement among them.
+  std::int32_t tanpuraSequence(std::int64_t part) const;
+  void setTanpuraSequence(std::int64_t part, std::int32_t n);
+  // -100..100 around tempo 80: tempo = 80 + speed / 2.
+  std::int32_t tanpuraSpeed(std::int64_t part) const;
+  void setTanpuraSpeed(std::int64_t part, std::int32_t speed);
+  // The scale position (1..12) of the first string: the note of the first
+  // stroke of the drone arrangement's first cell.
+  std::int32_t firstTanpuraString(std::int64_t part) const;
+  void setFirstTanpuraString(std::int64_t part, std::int32_t position);
+
   // ------------------------------------------------------------ callbacks
   // On the reporter thread of the controller of `generation`.
   void noteReport(std::uint64_t generation, int channel, std::uint32_t ordinal);
@@ -145,6 +181,9 @@ class TWPlaybackMgr : public TWPerformanceControl {
   // runs on a reporter thread.
   void dispose(std::vector<std::unique_ptr<CVelaPlayerController>> controllers);
   void reapRetired();
+
+  TWComposition* practicePart(std::int64_t part) const;
+  TWInstrumentTrack* practiceTrack(std::int64_t part, int track) const;
 
   TWHighlightMapPtr highlights(int view) const { return highlightSource_ ? highlightSource_(view) : nullptr; }
 

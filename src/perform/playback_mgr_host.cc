@@ -42,7 +42,13 @@ bool TWPlaybackMgr::playCurrentItem(std::int32_t repetitions, std::int32_t start
   if (compositions_ == nullptr) return false;
   TWRhythmicSequence* item = compositions_->currentSequence();
   if (item == nullptr) return false;
-  if (startCell >= 0) item->setStartCell(startCell);
+  std::uint32_t start = 0;
+  if (startCell >= 0) {
+    item->setStartCell(startCell);
+    start = static_cast<std::uint32_t>(startCell);
+  } else if (const auto* cycle = dynamic_cast<const TWRhythmicCycle*>(item)) {
+    start = static_cast<std::uint32_t>(cycle->samCell());
+  }
   // The track is named as the host names the item's base, so it finds that
   // base's patch.
   const TWFactory* library = item->library();
@@ -56,7 +62,7 @@ bool TWPlaybackMgr::playCurrentItem(std::int32_t repetitions, std::int32_t start
   composition->setPracticePart(true);
   const TWInstrumentTrack* track = composition->track(0);
   compositionPlay_ = false;
-  play(composition.get(), highlights(1), track != nullptr ? track->channel() : -1, 0);
+  play(composition.get(), startingAtCell(highlights(1), start), track != nullptr ? track->channel() : -1, 0);
   // The item composition goes now; the performance keeps what it needs.
   forgetComposition(composition.get());
   composition.reset();

@@ -32,6 +32,21 @@ void quietFluidSynth() {
   });
 }
 
+// FluidSynth reads DLS banks through libinstpatch, which it starts with the
+// first synthesizer and shuts down with the last; started again, it fails an
+// assertion for every region it loads. One idle synthesizer kept for the
+// whole process keeps it up across performances.
+// It is held where the leak checker sees it.
+std::atomic<fluid_synth_t*> bankReaderKeeper{nullptr};
+
+void keepBankReaderUp() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings != nullptr) bankReaderKeeper.store(new_fluid_synth(settings));
+  });
+}
+
 // Each missing bank is named to the user once per run, not at every play.
 void tellMissingBank(const std::string& name) {
   static std::mutex lock;
@@ -160,6 +175,7 @@ struct CVelaPlayerController::Impl final : CVelaRenderSource {
     quietFluidSynth();
     mono = options.quality == 1;
     if (!song) return;
+    keepBankReaderUp();
     settings = new_fluid_settings();
     if (!settings) return void(failure = "no synthesizer");
     fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);

@@ -4,6 +4,7 @@
 // they are and cannot run anything else.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,19 @@
 // or -1 when it could not be started or did not end normally (a signal).
 int startProcess(const std::string& executable, const std::vector<std::string>& arguments,
                  const std::string& workingDirectory = std::string());
+
+struct TWProcessOutcome {
+  enum class Status { notStarted, exited, signalled, timedOut };
+  Status status = Status::notStarted;
+  int exitCode = -1;  // 0..255 when it exited, else -1
+  int pid = 0;        // the child's process id once it was started
+  bool succeeded() const { return status == Status::exited && exitCode == 0; }
+};
+
+// As startProcess, for a program that must neither hang the caller nor see
+// the caller's resources: its standard input is /dev/null, no descriptor
+// beyond the standard three is inherited, and it runs in a process group of
+// its own. When it has not ended after `limit`, that whole group is killed
+// (SIGKILL) and reaped, and the outcome is timedOut.
+TWProcessOutcome runProcess(const std::string& executable, const std::vector<std::string>& arguments,
+                            const std::string& workingDirectory, std::chrono::milliseconds limit);

@@ -378,7 +378,7 @@ TEST_F(CompositionsMgrTest, PracticePartsRoundTrip) {
   const std::string saved = slurp(dir / "Part1.vnp");
   EXPECT_FALSE(fs::exists(dir / "Compositions" / "Part1.~nc"));  // practice parts get no backup
 
-  ASSERT_TRUE(compositions->loadPracticePart(1, dir.string())) << compositions->lastCompositionError();
+  ASSERT_EQ(compositions->loadPracticePart(1, dir.string()), TWCompositionsMgr::TWPracticePartLoad::read) << compositions->lastCompositionError();
   const TWComposition& loaded = *compositions->composition(1);
   EXPECT_TRUE(loaded.practicePart());
   EXPECT_EQ(loaded.path(), at("Part1.vnp"));
@@ -387,14 +387,14 @@ TEST_F(CompositionsMgrTest, PracticePartsRoundTrip) {
   ASSERT_TRUE(compositions->savePracticeParts());
   const std::string again = slurp(dir / "Part1.vnp");
   EXPECT_TRUE(sameBytes(again, compositionBytes(loaded)));
-  ASSERT_TRUE(compositions->loadPracticePart(1, dir.string()));
+  ASSERT_EQ(compositions->loadPracticePart(1, dir.string()), TWCompositionsMgr::TWPracticePartLoad::read);
   EXPECT_TRUE(sameBytes(compositionBytes(*compositions->composition(1)), again));
   EXPECT_FALSE(saved.empty());
-  // Missing parts get stand-ins that are not saved.
-  EXPECT_FALSE(compositions->loadPracticePart(2, dir.string()));
+  // Without bundled parts, missing parts get stand-ins that are not saved.
+  EXPECT_EQ(compositions->loadPracticePart(2, dir.string()), TWCompositionsMgr::TWPracticePartLoad::standIn);
   EXPECT_NE(compositions->composition(2), nullptr);
-  EXPECT_FALSE(compositions->loadPracticePart(4, dir.string()));
-  EXPECT_FALSE(compositions->loadPracticePart(0, dir.string()));
+  EXPECT_EQ(compositions->loadPracticePart(4, dir.string()), TWCompositionsMgr::TWPracticePartLoad::standIn);
+  EXPECT_EQ(compositions->loadPracticePart(0, dir.string()), TWCompositionsMgr::TWPracticePartLoad::standIn);
   EXPECT_TRUE(compositions->savePracticeParts());
   EXPECT_TRUE(sameBytes(slurp(dir / "Part1.vnp"), again));
   EXPECT_FALSE(fs::exists(dir / "Part2.vnp"));
@@ -402,7 +402,10 @@ TEST_F(CompositionsMgrTest, PracticePartsRoundTrip) {
   EXPECT_EQ(TWCompositionsMgr::practicePartFile(4), "");
 }
 
-TEST_F(CompositionsMgrTest, IncompletePracticePartIsNotWritten) {
+// Shut-down reported "practice part track 1 is incomplete" for a part the
+// user could do nothing about; such a part is now left unwritten quietly,
+// while saving it on purpose still fails.
+TEST_F(CompositionsMgrTest, IncompletePracticePartIsNotWrittenNorReportedAtShutDown) {
   ASSERT_TRUE(compositions->clearComposition(1));
   TWComposition& part = *compositions->composition(1);
   part.addTrack("Tabla", 0, "", 0, 1, 80, 0);
@@ -413,7 +416,9 @@ TEST_F(CompositionsMgrTest, IncompletePracticePartIsNotWritten) {
   part.setPath(at("Part1.vnp"));
   part.setDirty(true);
   EXPECT_FALSE(compositions->saveComposition(1));
-  EXPECT_FALSE(compositions->savePracticeParts());
+  EXPECT_FALSE(compositions->isCompletePracticePart(1));
+  EXPECT_TRUE(compositions->savePracticeParts());
+  EXPECT_EQ(compositions->lastCompositionError(), "");
   EXPECT_EQ(slurp(dir / "Part1.vnp"), "the former part");
   EXPECT_TRUE(part.dirty());
 }

@@ -139,6 +139,18 @@ TEST(MelodicStroke, DerivesItsAliasFromItsNote) {
   EXPECT_EQ(sa->alias(0), "S");
 }
 
+// A stroke set whose first stroke has no note (a chikari or a silence
+// stroke) still answers a text, not a missing note's name.
+TEST(MelodicStroke, FirstStrokeWithoutNoteAnswersDash) {
+  TWSwarManager notes;
+  vela_test::Sitar sitar(notes);
+  TWMelodicStroke item("x", "", nullptr, std::make_unique<TWAnyStroke>(sitar.main, nullptr, "", 0, 0));
+  item.strokeSet().add(std::make_unique<TWAnyStroke>(sitar.main, notes.noteAtKey(60), "", 0, 0));
+  EXPECT_EQ(item.alias(0), "-");
+  EXPECT_EQ(item.vernacularAlias(0), "-");
+  EXPECT_EQ(item.strokeSign(0), "");
+}
+
 TEST(MelodicStroke, SignCodesShowOctaveAndAlteration) {
   TWSwarManager notes;
   vela_test::Sitar sitar(notes);

@@ -179,10 +179,17 @@ TEST_F(PlaybackMgrTest, HostCallsRacingTheEnds) {
     ++stops;
     mgr.isPlaying();  // a host call from the reporter thread destroys nothing
   };
+  std::atomic<int> elements{0};
+  sinks.showCurrentlyPlayingElement = [&](int, int) { ++elements; };
   installHostMessageSinks(std::move(sinks));
+  // The notes highlight from a copy the reporter shares while the host
+  // thread replaces performances.
+  auto layouts = std::make_shared<TWHighlightMap>(1);
+  (*layouts)[0].channel = 2;
+  (*layouts)[0].rectMap = {0, 1};
   for (int round = 0; round < 12; ++round) {
     TWComposition& c = round % 2 ? one : two;
-    mgr.play(&c, nullptr, -1, 0);
+    mgr.play(&c, round % 3 ? layouts : nullptr, -1, 0);
     mgr.setMutedChannel(1 + round % 16, round % 3 == 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
     (void)mgr.currentPlayPosition();

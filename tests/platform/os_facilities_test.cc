@@ -1,6 +1,7 @@
 // The operating-system layer: file system, file status, local time, array,
 // threads, events, critical sections and processes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/critical_section.h"
@@ -250,6 +252,52 @@ TEST_F(ProcessTest, ExitCodesAndFailures) {
   EXPECT_EQ(startProcess("/bin/sh", {"-c", "kill -9 $$"}), -1);
   EXPECT_EQ(startProcess("/bin/true", {}, path("no-such-dir")), -1);
   EXPECT_EQ(startProcess("", {}), -1);
+}
+
+TEST_F(ProcessTest, RunProcessReportsHowTheProgramEnded) {
+  using Status = TWProcessOutcome::Status;
+  const auto limit = std::chrono::seconds(30);
+  const struct {
+    std::vector<std::string> args;
+    Status status;
+    int exitCode;
+  } cases[] = {
+      {{"-c", "exit 0"}, Status::exited, 0},
+      {{"-c", "exit 3"}, Status::exited, 3},
+      {{"-c", "kill -9 $$"}, Status::signalled, -1},
+      // Nothing to read and nothing of ours open beyond the standard three.
+      {{"-c", "read line && exit 1; test ! -e /proc/self/fd/3 || exit 2"}, Status::exited, 0},
+  };
+  for (const auto& c : cases) {
+    const TWProcessOutcome outcome = runProcess("/bin/sh", c.args, dir_, limit);
+    EXPECT_EQ(outcome.status, c.status) << c.args[1];
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.args[1];
+    EXPECT_GT(outcome.pid, 0);
+  }
+  EXPECT_TRUE(runProcess("/bin/sh", {"-c", "exit 0"}, dir_, limit).succeeded());
+  EXPECT_EQ(runProcess(path("no-such-program"), {}, dir_, limit).status, Status::notStarted);
+  EXPECT_EQ(runProcess("/bin/true", {}, path("no-such-dir"), limit).status, Status::notStarted);
+}
+
+// A program that does not end is killed with what it started, and reaped.
+TEST_F(ProcessTest, RunProcessEndsAHungProgramAfterTheLimit) {
+  const auto started = std::chrono::steady_clock::now();
+  const TWProcessOutcome outcome = runProcess(
+      "/bin/sh", {"-c", "sleep 60 & echo $! > child; wait"}, dir_, std::chrono::milliseconds(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_EQ(outcome.status, TWProcessOutcome::Status::timedOut);
+  EXPECT_FALSE(outcome.succeeded());
+  EXPECT_NE(::kill(outcome.pid, 0), 0);  // reaped: no zombie left
+  // The sleeper of its group went too: gone, or a zombie its new parent has
+  // yet to reap (a container's first process may never do so).
+  const std::string child = "/proc/" + std::to_string(std::stoi(read(path("child")))) + "/stat";
+  auto ended = [&] {
+    std::ifstream stat(child);
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+  };
+  for (int i = 0; i < 100 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(ended());
 }
 
 }  // namespace

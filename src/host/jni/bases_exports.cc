@@ -10,6 +10,7 @@
 #include "host/jni/host_arguments.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
+#include "perform/playback_mgr.h"
 #include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/names_list.h"
@@ -54,9 +55,10 @@ JNIEXPORT jboolean JNICALL Java_PerformanceManager_ImportV2Base(JNIEnv* env, jcl
   return openBase(env, path, TWBaseFormat::legacyLibrary);
 }
 
-// Playback is stopped here once it exists.
+// The performance may highlight an item of the base being left.
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentBase(JNIEnv* env, jclass, jstring alias) {
   guarded(env, [&] {
+    playbackMgr().release();
     HostString name(env, alias);
     if (!name.isNull()) compositionsMgr().chooseBase(RWCString(name.str()));
   });

@@ -190,7 +190,8 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_GetSam(JNIEnv* env, jclass, jstri
 
 // ---------------------------------------------------------------- selection
 
-// Playback is stopped here once it exists.
+// The compositions manager stops the performance before the selection
+// changes.
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentItem(JNIEnv* env, jclass, jstring, jstring item) {
   guarded(env, [&] {
     TWCompositionsMgr& compositions = compositionsMgr();

@@ -12,6 +12,7 @@
 #include "host/jni/guard.h"
 #include "host/jni/host_callbacks.h"
 #include "host/jni/singletons.h"
+#include "perform/playback_mgr.h"
 #include "settings/preferences.h"
 #include "library/components_mgr.h"
 #include "library/swar_manager.h"
@@ -73,7 +74,7 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
   });
 }
 
-// Shut-down: stop playback (once it is part of the core), drop the undo
+// Shut-down: stop playback, drop the undo
 // copy, write the practice parts back to their files, drop the bases without
 // saving them, then write the preferences. A file that cannot be written is
 // left as it was and the user is told, since this is the only time these
@@ -82,6 +83,7 @@ JNIEXPORT jint JNICALL Java_PerformanceManager_InitNudra(JNIEnv* env, jclass per
 // selection names objects of the bases, so it is cleared before they go.
 JNIEXPORT void JNICALL Java_PerformanceManager_Exit(JNIEnv* env, jclass, jint) {
   guarded(env, [&] {
+    playbackMgr().release();
     TWCompositionsMgr& compositions = compositionsMgr();
     compositions.clearUndo();
     std::string failure;

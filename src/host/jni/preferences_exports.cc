@@ -7,6 +7,7 @@
 #include "host/jni/guard.h"
 #include "host/jni/host_values.h"
 #include "host/jni/singletons.h"
+#include "perform/playback_mgr.h"
 #include "library/names_list.h"
 #include "settings/preferences.h"
 #include "views/view_metrics.h"
@@ -40,13 +41,16 @@ extern "C" {
 
 // ---------------------------------------------------------------- settings
 
-// Setting the quality also releases the prepared performance once the
-// playback manager is part of the core.
+// The next performance is built with the quality set, so the prepared one
+// goes first.
 JNIEXPORT jint JNICALL Java_PerformanceManager_GetPlaybackQuality(JNIEnv* env, jclass) {
   return intResult(env, [](TWPreferences& p) { return p.playbackQuality; });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetPlaybackQuality(JNIEnv* env, jclass, jint value) {
-  change(env, [&](TWPreferences& p) { p.playbackQuality = value; });
+  change(env, [&](TWPreferences& p) {
+    playbackMgr().release();
+    p.playbackQuality = value;
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_PerformanceManager_GetIndianTerminology(JNIEnv* env, jclass) {
@@ -202,21 +206,28 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetDefaultExportPath(JNIEnv* e
 
 // ---------------------------------------------------------------- what the host shows
 
-// Changing the pane, practice part or compose view also releases the prepared
-// performance once the playback manager is part of the core. Nothing is
-// undone across a change of pane.
+// Changing the pane, practice part or compose view releases the prepared
+// performance: the view it highlights is no longer shown. Nothing is undone
+// across a change of pane.
 JNIEXPORT jint JNICALL Java_PerformanceManager_SetCurrentPane(JNIEnv* env, jclass, jint pane) {
   return intResult(env, [&](TWPreferences& p) {
+    playbackMgr().release();
     const jint previous = p.setCurrentPane(pane);
     compositionsMgr().clearUndo();
     return previous;
   });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentPracticePart(JNIEnv* env, jclass, jint part) {
-  change(env, [&](TWPreferences& p) { p.currentPracticePart = part; });
+  change(env, [&](TWPreferences& p) {
+    playbackMgr().release();
+    p.currentPracticePart = part;
+  });
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetCurrentComposeView(JNIEnv* env, jclass, jint view) {
-  change(env, [&](TWPreferences& p) { p.currentComposeView = view; });
+  change(env, [&](TWPreferences& p) {
+    playbackMgr().release();
+    p.currentComposeView = view;
+  });
 }
 
 // ---------------------------------------------------------------- view metrics

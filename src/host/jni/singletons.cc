@@ -1,9 +1,21 @@
 #include "host/jni/singletons.h"
 
 #include "host/core.h"
+#include "host/jni/bundled_practice_parts.h"
+
+namespace {
+
+TWCore& builtCore() {
+  static TWCore instance;
+  // Practice parts whose files are missing start from the bundled ones.
+  instance.compositions().setBundledPracticeParts(&bundledPracticePart);
+  return instance;
+}
+
+}  // namespace
 
 TWCore& core() {
-  static TWCore instance;
+  static TWCore& instance = builtCore();
   return instance;
 }
 
@@ -14,3 +26,4 @@ TWComponentsMgr& componentsMgr() { return core().bases(); }
 TWCompositionsMgr& compositionsMgr() { return core().compositions(); }
 TWPracticeTiming& practiceTiming() { return core().practiceTiming(); }
 TWMidiExporter& midiExporter() { return core().midiExporter(); }
+TWPlaybackMgr& playbackMgr() { return core().playback(); }

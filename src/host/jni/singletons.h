@@ -12,6 +12,7 @@ class TWComponentsMgr;
 class TWCompositionsMgr;
 class TWCore;
 class TWMidiExporter;
+class TWPlaybackMgr;
 class TWPracticeTiming;
 class TWPreferences;
 class TWStrokesManager;
@@ -33,3 +34,5 @@ TWCompositionsMgr& compositionsMgr();
 TWPracticeTiming& practiceTiming();
 // The MIDI file exports.
 TWMidiExporter& midiExporter();
+// The performance, the patch table and the practice settings.
+TWPlaybackMgr& playbackMgr();

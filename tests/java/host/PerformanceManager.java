@@ -326,6 +326,16 @@ public final class PerformanceManager {
 
   public static native int MidiFileSize();
 
+  // Wave files (through the converter MIDIToWave beside the core); the sizes
+  // are estimates in kilobytes of one pass without lead-in.
+  public static native boolean SaveAsWave(int flag, String path);
+
+  public static native boolean SaveItemAsWave(String path);
+
+  public static native int WaveFileSize(int slot);
+
+  public static native int WaveFileSize();
+
   // Timing of the practice parts.
   public static native int GetDuration(int practice);
 
@@ -461,4 +471,139 @@ public final class PerformanceManager {
   public static native boolean MoveCellsBoundaries(int a, int b);
 
   public static native boolean MoveNote(int a, int b, int c, int d);
+
+  // Glides of the cells of the current item: X the interval, Y the span,
+  // Depth the fifth value.
+  public static native void SetMeend(int cell, int x, int y, int playNext, int function, int depth);
+
+  public static native int GetMeendX(int cell);
+
+  public static native int GetMeendY(int cell);
+
+  public static native boolean GetMeendPlayNext(int cell);
+
+  public static native int GetMeendFunction(int cell);
+
+  public static native int GetMeendDepth(int cell);
+
+  // Ragas, named by the handle of any folder of theirs.
+  public static native boolean AddNewRaga(String base, String name, int thaat, int jati, int vadi, int[] moods,
+      int[] aroha, int[] avaroha, int samvadi, int time);
+
+  public static native boolean UpdateRaga(String folder, String name, int thaat, int jati, int vadi, int samvadi,
+      int time, int[] moods);
+
+  public static native boolean RemoveRaga(String folder);
+
+  public static native String GetRagaName(String folder);
+
+  public static native int GetRagaThaat(String folder);
+
+  public static native int GetRagaJati(String folder);
+
+  public static native int GetRagaVadi(String folder);
+
+  public static native int GetRagaSamvadi(String folder);
+
+  public static native int GetRagaTime(String folder);
+
+  public static native int[] GetRagaMoods(String folder);
+
+  public static native int[] GetRagaAroha(String folder);
+
+  public static native int[] GetRagaAvaroha(String folder);
+  // Playback.
+  public static native void Play(int slot, int repeat);
+
+  public static native void PlayCurrentItem(int repetitions, int startCell);
+
+  public static native void PausePlayback();
+
+  public static native void ResumePlayback();
+
+  public static native void StopPlayback();
+
+  public static native void StopAllPlayback();
+
+  public static native void RewindPlayback();
+
+  public static native int GetCurrentPlayPosition();
+
+  public static native void SetCurrentPlayPosition(int position);
+
+  public static native boolean GetMutedChannel(int channel);
+
+  public static native void SetMutedChannel(int channel, boolean on);
+
+  public static native boolean PlayScale(int[] notes);
+
+  // The patch table.
+  public static native String GetMIDIPatches();
+
+  public static native boolean isPatchRhythmic(String patch);
+
+  public static native String GetTrackMIDIPatch(int slot, int track);
+
+  public static native boolean LoadMIDIParms();
+
+  // The practice parts' tracks.
+  public static native boolean PlayRhythmic(int practice);
+
+  public static native boolean PlayMelodic(int practice);
+
+  public static native boolean PlayTanpura(int practice);
+
+  public static native boolean StopRhythmic(int practice);
+
+  public static native boolean StopMelodic(int practice);
+
+  public static native boolean StopTanpura(int practice);
+
+  public static native String GetRhythmicInstrument(int practice);
+
+  public static native void SetRhythmicInstrument(int practice, String name);
+
+  public static native String GetMelodicInstrument(int practice);
+
+  public static native void SetMelodicInstrument(int practice, String name);
+
+  public static native String GetRhythmicCycles(int practice);
+
+  public static native String GetRhythmicCycle(int practice);
+
+  public static native void SetRhythmicCycle(int practice, String name);
+
+  public static native String GetTunes(int practice, String raga);
+
+  public static native String GetTune(int practice);
+
+  public static native void SetTune(int practice, String name);
+
+  public static native int GetSa(int practice);
+
+  public static native void SetSa(int practice, int sa);
+
+  public static native int GetPracticePartVolume(int practice, int track);
+
+  public static native void SetPracticePartVolume(int practice, int track, int volume);
+
+  public static native int GetTanpuraSequence(int practice);
+
+  public static native void SetTanpuraSequence(int practice, int n);
+
+  public static native int GetTanpuraSpeed(int practice);
+
+  public static native void SetTanpuraSpeed(int practice, int speed);
+
+  public static native int GetFirstTanpuraString(int practice);
+
+  public static native void SetFirstTanpuraString(int practice, int position);
+
+  public static native boolean GetReciteMode(int practice);
+
+  public static native void SetReciteMode(int practice, boolean on);
+
+  public static native boolean GetReciteModeMelodic(int practice);
+
+  public static native void SetReciteModeMelodic(int practice, boolean on);
 }

@@ -47,7 +47,7 @@ class CompositionsTest {
     PerformanceManager.Exit(0);
     PerformanceManager.SetAutoLoadBases(autoLoadBefore);
     for (String name : List.of("Song.vnc", "Broken.vnc", "Newer.vnc", "Mixed.VnC", "Part1.vnp",
-        "Preferences.dat")) {
+        "Part2.vnp", "Part3.vnp", "Preferences.dat")) {
       Files.deleteIfExists(DIR.resolve(name));
     }
     // The compositions directory holds only what these tests wrote.
@@ -65,17 +65,19 @@ class CompositionsTest {
   @Test
   @Order(1)
   void startUpWithoutFilesLeavesUsableSlots() {
-    // No practice part or default composition in the working directory: the
-    // slots hold compositions without a file, which no save can write.
+    // No default composition in the working directory: the main slot holds
+    // a composition without a file, which no save can write. The practice
+    // slots hold their parts, read or bundled, which go to their files.
     assertFalse(PerformanceManager.WasUpdated(0));
     assertFalse(PerformanceManager.CheckUpdatedCompositions());
     assertEquals(120, PerformanceManager.GetCompositionBPM());
-    for (int slot = 0; slot < 4; ++slot) {
-      assertFalse(PerformanceManager.SaveComposition(slot), "slot " + slot);
+    assertFalse(PerformanceManager.SaveComposition(0));
+    for (int slot = 1; slot < 4; ++slot) {
+      assertTrue(PerformanceManager.SaveComposition(slot), "slot " + slot);
+      assertTrue(Files.exists(DIR.resolve("Part" + slot + ".vnp")), "slot " + slot);
     }
     assertTrue(PerformanceManager.GetSelectedItemPath().isEmpty());
     assertNull(PerformanceManager.GetCurrentItem());
-    assertFalse(Files.exists(DIR.resolve("Part1.vnp")));
   }
 
   @Test
@@ -220,19 +222,25 @@ class CompositionsTest {
     PerformanceManager.SetCompositionBPM(64);
     assertTrue(PerformanceManager.SaveCompositionAs(0, compositions.resolve("Default.vnc").toString()));
 
+    Files.deleteIfExists(DIR.resolve("Part2.vnp"));
     PerformanceManager.Exit(0);
+    Files.deleteIfExists(DIR.resolve("Part2.vnp"));
     assertEquals(0, PerformanceManager.InitNudra(0));
-    // Part2.vnp and Part3.vnp are missing; the default composition is read
-    // all the same.
+    // Part2.vnp is missing: the bundled part takes its place; the default
+    // composition is read all the same.
     assertEquals(64, PerformanceManager.GetCompositionBPM());
     assertTrue(PerformanceManager.statusTexts.contains("Loading Practice Part 2..."));
     assertTrue(PerformanceManager.statusTexts.contains("Loading Default Composition..."));
     // A practice part read from its file is written back at shut-down; one
-    // without its three tracks is refused and its file stays as it was.
+    // without its three tracks is refused and its file stays as it was,
+    // without a message the user could do nothing about. The bundled part
+    // is written to the file it stands in for.
     assertFalse(PerformanceManager.SaveComposition(1));
+    int messagesBefore = Nudra.received().size();
     PerformanceManager.Exit(0);
+    assertEquals(List.of(), Nudra.received().subList(messagesBefore, Nudra.received().size()));
     assertArrayEquals(part, Files.readAllBytes(DIR.resolve("Part1.vnp")));
-    assertFalse(Files.exists(DIR.resolve("Part2.vnp")));
+    assertTrue(Files.exists(DIR.resolve("Part2.vnp")));
 
     // In mode 1 neither practice parts nor the default composition are read.
     assertEquals(0, PerformanceManager.InitNudra(1));

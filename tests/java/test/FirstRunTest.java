@@ -57,7 +57,11 @@ class FirstRunTest {
     assertEquals(DIR.resolve("Bases"), Path.of(PerformanceManager.GetDefaultBasesPath()));
     assertEquals(DIR.resolve("Compositions"), Path.of(PerformanceManager.GetDefaultCompositionsPath()));
     assertEquals(DIR.resolve("Exported Files"), Path.of(PerformanceManager.GetDefaultExportPath()));
-    assertEquals(List.of(), messages());
+    // Without practice part files the bundled parts take their place, which
+    // the user is told once.
+    assertEquals(List.of("message Part1.vnp, Part2.vnp and Part3.vnp were missing or could not be read; the "
+        + "practice parts bundled with VelaNudra take their place."), messages());
+    Nudra.clear();
   }
 
   @Test

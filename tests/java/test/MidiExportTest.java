@@ -41,6 +41,8 @@ class MidiExportTest {
       for (Path file : written.toList()) Files.delete(file);
     }
     Files.deleteIfExists(EXPORTS);
+    // Shut-down wrote the practice parts; the next class starts without them.
+    for (int part = 1; part <= 3; ++part) Files.deleteIfExists(DIR.resolve("Part" + part + ".vnp"));
     Files.deleteIfExists(DIR.resolve("Preferences.dat"));
     Nudra.clear();
   }
