@@ -297,7 +297,7 @@ final class MainWindow extends JFrame {
       if (answer == JOptionPane.YES_OPTION) PerformanceManager.SaveAllBases();
     }
     messages.stop();
-    PendingExports.stopAllPlayback();
+    PerformanceManager.StopAllPlayback();
     dispose();
     PerformanceManager.Exit(0);
   }

@@ -3,8 +3,8 @@ import java.lang.reflect.Method;
 
 /**
  * The one place where the desktop reaches operations of the core that this
- * build's PerformanceManager may not declare yet (playback, wave export,
- * clipboard and undo, tracks, practice play, layouts). Each is looked up by
+ * build's PerformanceManager may not declare yet (the views' layouts,
+ * clipboard and undo, the tracks of a composition). Each is looked up by
  * name when called: an operation that is missing, or declared but not in the
  * loaded library, answers null, and the caller says so in the status bar
  * instead of failing. Once the host class declares an operation it is used
@@ -14,7 +14,6 @@ final class PendingExports {
   private PendingExports() {}
 
   private static final Class<?> I = int.class;
-  private static final Class<?> S = String.class;
 
   /** The result of the operation, or null when the core does not offer it. */
   private static Object call(String name, Class<?>[] types, Object... args) {
@@ -57,57 +56,12 @@ final class PendingExports {
     }
   }
 
-  // Playback of the current item. A void operation answers TRUE when it ran.
-
-  static Boolean playCurrentItem(int repetitions, int startCell) {
-    return asBoolean(call("PlayCurrentItem", new Class<?>[] {I, I}, repetitions, startCell));
-  }
-
-  static Boolean pausePlayback() {
-    return asBoolean(call("PausePlayback", new Class<?>[] {}));
-  }
-
-  static Boolean stopPlayback() {
-    return asBoolean(call("StopPlayback", new Class<?>[] {}));
-  }
-
-  static Boolean rewindPlayback() {
-    return asBoolean(call("RewindPlayback", new Class<?>[] {}));
-  }
-
-  static Boolean stopAllPlayback() {
-    return asBoolean(call("StopAllPlayback", new Class<?>[] {}));
-  }
-
-  static Integer currentPlayPosition() {
-    return asInt(call("GetCurrentPlayPosition", new Class<?>[] {}));
-  }
-
-  /** Loop repetitions of a composition slot (0 the main composition). */
-  static Boolean setLoopRepeats(int slot, int repeats) {
-    return asBoolean(call("SetLoopRepeats", new Class<?>[] {I, I}, slot, repeats));
-  }
-
   // Layouts: the host objects the core builds (ViewLayouts), untyped until
-  // the layout classes are part of this host.
+  // the layout classes are part of this host; a BolLayoutSource over them
+  // replaces CellExportsLayout.
 
   static Object refreshLayouts(int view, int width) {
     return call("RefreshLayouts", new Class<?>[] {I, I, I}, view, 0, width);
-  }
-
-  static Object refreshPracticeLayouts(int practice, int rhythmWidth, int melodyWidth, int droneWidth) {
-    return call("RefreshPracticeLayouts", new Class<?>[] {I, I, I, I}, practice, rhythmWidth, melodyWidth,
-        droneWidth);
-  }
-
-  // Wave export.
-
-  static Boolean saveItemAsWave(String path) {
-    return asBoolean(call("SaveItemAsWave", new Class<?>[] {S}, path));
-  }
-
-  static Boolean saveAsWave(int flag, String path) {
-    return asBoolean(call("SaveAsWave", new Class<?>[] {I, S}, flag, path));
   }
 
   // Clipboard and undo on the cells of the current item.
@@ -122,10 +76,6 @@ final class PendingExports {
 
   static Boolean pasteCellsAt(int cell) {
     return asBoolean(call("PasteCells", new Class<?>[] {I}, cell));
-  }
-
-  static Boolean canUndo() {
-    return asBoolean(call("CanUndo", new Class<?>[] {}));
   }
 
   /** 0, 1 or 2 as the core answers an undo, null when it has none. */
@@ -143,25 +93,7 @@ final class PendingExports {
     return asInt(call("GetTrackChannel", new Class<?>[] {I, I}, slot, track));
   }
 
-  static String trackPatch(int slot, int track) {
-    return asString(call("GetTrackMIDIPatch", new Class<?>[] {I, I}, slot, track));
-  }
-
   static Integer trackVolume(int slot, int track) {
     return asInt(call("GetTrackVolume", new Class<?>[] {I, I}, slot, track));
-  }
-
-  // Practice play: which is "Rhythmic", "Melodic" or "Tanpura".
-
-  static Boolean playPractice(String which, int practice) {
-    return asBoolean(call("Play" + which, new Class<?>[] {I}, practice));
-  }
-
-  static Boolean stopPractice(String which, int practice) {
-    return asBoolean(call("Stop" + which, new Class<?>[] {I}, practice));
-  }
-
-  static String practiceSetting(String name, int practice) {
-    return asString(call("Get" + name, new Class<?>[] {I}, practice));
   }
 }

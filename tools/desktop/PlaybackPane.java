@@ -13,8 +13,8 @@ import javax.swing.SpinnerNumberModel;
  * Play, pause, stop and loop of the current item, from the selected cell,
  * and the lit cell while it sounds: the core reports each sounding element
  * (ShowCurrentlyPlayingElement) and the end of the performance
- * (stopPerformance). Every call into the playback operations goes through
- * PendingExports.
+ * (stopPerformance), read through CoreMessages. The cell lights once the
+ * core has the bol view's layout to find elements in.
  */
 final class PlaybackPane extends JPanel implements CoreMessages.Listener {
   private static final long serialVersionUID = 1L;
@@ -69,21 +69,17 @@ final class PlaybackPane extends JPanel implements CoreMessages.Listener {
     }
     lit.clear();
     int times = loop.isSelected() ? LOOPING : (Integer) repetitions.getValue();
-    Boolean started = PendingExports.playCurrentItem(times, view.hasSelection() ? view.first() : 0);
-    if (started == null) {
-      status.accept("This core cannot play yet");
-      return;
-    }
+    PerformanceManager.PlayCurrentItem(times, view.hasSelection() ? view.first() : 0);
     playing = true;
     status.accept("Playing " + PerformanceManager.GetSelectedItemPath());
   }
 
   void pause() {
-    if (PendingExports.pausePlayback() == null) status.accept("This core cannot pause yet");
+    PerformanceManager.PausePlayback();
   }
 
   void stop() {
-    if (PendingExports.stopPlayback() == null) status.accept("This core cannot stop playback yet");
+    PerformanceManager.StopPlayback();
     ended();
   }
 

@@ -7,8 +7,8 @@ import javax.swing.table.DefaultTableModel;
 
 /**
  * The track view of the main composition: one row per track with its base,
- * channel, patch and volume. The track operations go through
- * PendingExports; without them the view stays empty and says so.
+ * channel, patch and volume. The track listing goes through PendingExports;
+ * without it the view stays empty and says so.
  */
 final class TrackPane extends javax.swing.JPanel {
   private static final long serialVersionUID = 1L;
@@ -43,7 +43,7 @@ final class TrackPane extends javax.swing.JPanel {
       }
       if (base.isEmpty()) break;
       rows.addRow(new Object[] {track + 1, base, PendingExports.trackChannel(MAIN, track),
-          PendingExports.trackPatch(MAIN, track), PendingExports.trackVolume(MAIN, track)});
+          PerformanceManager.GetTrackMIDIPatch(MAIN, track), PendingExports.trackVolume(MAIN, track)});
     }
   }
 

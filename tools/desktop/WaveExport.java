@@ -1,11 +1,12 @@
 import java.awt.Component;
 import java.io.File;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.function.Consumer;
 import javax.swing.JFileChooser;
 import javax.swing.filechooser.FileNameExtensionFilter;
 
-/** Saves the current item as a wave file, once the core offers wave export. */
+/** Saves the current item as a wave file chosen with a file chooser. */
 final class WaveExport {
   private final Consumer<String> status;
 
@@ -24,11 +25,20 @@ final class WaveExport {
     if (chooser.showSaveDialog(parent) == JFileChooser.APPROVE_OPTION) exportTo(chooser.getSelectedFile().toPath());
   }
 
-  /** Answers whether the core wrote the file; false too when it has no wave export. */
-  boolean exportTo(Path file) {
-    Boolean saved = PendingExports.saveItemAsWave(file.toString());
-    if (saved == null) status.accept("This core has no wave export yet");
-    else status.accept(saved ? "Saved " + file.getFileName() : "Could not save " + file.getFileName());
-    return Boolean.TRUE.equals(saved);
+  /**
+   * Writes the current item to `file` (".wav" added when missing) through the
+   * core's converter; answers the file written or null.
+   */
+  Path exportTo(Path file) {
+    String name = file.getFileName().toString();
+    // The core adds the extension itself.
+    String stem = name.toLowerCase().endsWith(".wav") ? name.substring(0, name.length() - 4) : name;
+    Path written = file.resolveSibling(stem + ".wav");
+    if (PerformanceManager.SaveItemAsWave(file.resolveSibling(stem).toString()) && Files.isRegularFile(written)) {
+      status.accept("Saved " + written.getFileName());
+      return written;
+    }
+    status.accept("Could not save " + written.getFileName());
+    return null;
   }
 }

@@ -24,8 +24,8 @@ import org.junit.jupiter.api.TestMethodOrder;
 /**
  * A learner at the desktop program, under a virtual display: opens Teentaal
  * from the bases, makes a new cycle and types its theka bol by bol with the
- * keyboard, splits and merges a beat, exports it as MIDI, and leaves a
- * screenshot of the bol view. Each step is one test method, in order, on the
+ * keyboard, splits and merges a beat, plays it, exports it as MIDI and as a
+ * wave file, and leaves a screenshot of the bol view. Each step is one test method, in order, on the
  * same window; keystrokes go to the components as the keyboard would send
  * them.
  */
@@ -256,21 +256,67 @@ class DesktopTest {
     assertEquals(3, PerformanceManager.GetInstrumentsCount());
   }
 
+  /** Waits, letting the window read the core's reports, until `done` holds; false after a generous bound. */
+  static boolean waitFor(Callable<Boolean> done) throws Exception {
+    for (int i = 0; i < 600; ++i) {
+      if (onEdt(() -> {
+        window.messages().poll();
+        return done.call();
+      })) return true;
+      Thread.sleep(50);
+    }
+    return false;
+  }
+
   @Test
   @Order(7)
   void spaceInTheBolViewPlaysAndStops() throws Exception {
-    // Until this core plays, the pane says so; either way Space reaches it.
     BolView view = window.bolView();
+    press(view, KeyEvent.VK_HOME, 0);
     press(view, KeyEvent.VK_SPACE, 0);
-    boolean offered = PendingExports.offers("PlayCurrentItem", int.class, int.class);
-    assertEquals(offered, (boolean) onEdt(() -> window.playback().isPlaying()));
-    if (!offered) assertEquals("This core cannot play yet", onEdt(() -> window.status().shown()));
-    if (offered) press(view, KeyEvent.VK_SPACE, 0);
+    assertTrue(onEdt(() -> window.playback().isPlaying()));
+    assertTrue(onEdt(() -> window.status().shown()).startsWith("Playing All:Thekas\\Teentaal\\" + CYCLE));
+    press(view, KeyEvent.VK_SPACE, 0);
     assertEquals(false, (boolean) onEdt(() -> window.playback().isPlaying()));
+    assertEquals(-1, (int) onEdt(() -> view.sounding()));
   }
 
-  // Playing the cycle with every cell lit in order, and its wave export,
-  // join here as one method each once the core plays and renders waves.
+  @Test
+  @Order(8)
+  void theThekaPlaysToItsEndAndTheWindowIsTold() throws Exception {
+    // Two seconds of theka; the core reports the end from its own thread.
+    onEdt(() -> {
+      window.tempoSa().setTempo(480);
+      return null;
+    });
+    press(window.bolView(), KeyEvent.VK_F5, 0);
+    assertTrue(onEdt(() -> window.playback().isPlaying()));
+    assertTrue(waitFor(() -> !window.playback().isPlaying()), "the end of the performance never arrived");
+    assertEquals("Stopped", onEdt(() -> window.status().shown()));
+    onEdt(() -> {
+      window.tempoSa().setTempo(90);
+      return null;
+    });
+  }
+
+  // Every cell lit in order while the theka plays joins here as one method
+  // once the core lays out the bol view (RefreshLayouts): the core finds the
+  // element of each note in that layout.
+
+  @Test
+  @Order(9)
+  void theTypedThekaExportsAsAWaveFile() throws Exception {
+    Path written = onEdt(() -> window.wave().exportTo(DIR.resolve("desktop-theka.wav")));
+    assertEquals(DIR.resolve("desktop-theka.wav"), written);
+    java.nio.ByteBuffer bytes = java.nio.ByteBuffer.wrap(Files.readAllBytes(written))
+        .order(java.nio.ByteOrder.LITTLE_ENDIAN);
+    assertEquals(0x46464952, bytes.getInt(0)); // "RIFF"
+    assertEquals(0x45564157, bytes.getInt(8)); // "WAVE"
+    // Sixteen beats at 90 a minute last more than ten seconds of 16-bit stereo.
+    int rate = bytes.getInt(24);
+    assertTrue(bytes.capacity() - 44 > 10 * rate * 4, "only " + bytes.capacity() + " bytes");
+    assertEquals("Saved desktop-theka.wav", onEdt(() -> window.status().shown()));
+  }
 
   @Test
   @Order(10)
