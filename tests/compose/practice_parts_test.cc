@@ -247,7 +247,9 @@ TEST_F(PracticeParts, StartUpInAnEmptyDirectoryGivesTheThreePartsAndOneMessage) 
     EXPECT_TRUE(core.compositions().isCompletePracticePart(slot));
     // Start-up lays out part 1 for the practice view, which stores a view
     // scale in its sequences; the other two are as bundled, byte for byte.
-    if (slot > 1) EXPECT_EQ(compositionBytes(*core.compositions().composition(slot)), bundled[slot - 1]) << slot;
+    if (slot > 1) {
+      EXPECT_EQ(compositionBytes(*core.compositions().composition(slot)), bundled[slot - 1]) << slot;
+    }
   }
 }
 
