@@ -115,4 +115,27 @@ class PracticePlayTest {
     assertEquals(List.of(), soundingFor(1500).stream().toList());
     assertFalse(Nudra.received().contains("stop"), Nudra.received().toString());
   }
+
+  @Test
+  @Order(3)
+  void afterAChangeOfInstrumentItsCyclesAndTunesAreListedChosenAndPlayed() {
+    PerformanceManager.SetRhythmicInstrument(1, "Tabla");
+    assertEquals("Tabla", PerformanceManager.GetRhythmicInstrument(1));
+    assertEquals("", PerformanceManager.GetRhythmicCycle(1));  // nothing chosen yet
+    assertTrue(names(PerformanceManager.GetRhythmicCycles(1)).contains("Jhaptaal"),
+        PerformanceManager.GetRhythmicCycles(1));
+    PerformanceManager.SetRhythmicCycle(1, "Jhaptaal");
+    assertEquals("Jhaptaal", PerformanceManager.GetRhythmicCycle(1));
+
+    PerformanceManager.SetMelodicInstrument(1, "Harmonium");
+    assertTrue(names(PerformanceManager.GetTunes(1, "Yaman")).contains("Jhaptaal"));
+    PerformanceManager.SetTune(1, "Jhaptaal");
+    assertEquals("Jhaptaal", PerformanceManager.GetTune(1));
+
+    assertTrue(PerformanceManager.PlayRhythmic(1));
+    assertEquals("", PlaybackProbe.failure());
+    assertTrue(PlaybackProbe.isPlaying());
+    assertTrue(PerformanceManager.StopRhythmic(1));
+    assertFalse(PlaybackProbe.isPlaying());
+  }
 }
