@@ -116,6 +116,9 @@ TWInstrumentTrack* TWComposition::replaceTrack(std::int64_t index, const RWCStri
   replacement->setRagaName(old->ragaName());
   replacement->setChannel(old->channel());
   replacement->setAlternateChannel(old->channel());
+  // The practice operations choose what the new track plays from the base's
+  // library; the copy made by name has none.
+  replacement->takeBaseWithLibrary();
   RWOrdered& list = tracks_;
   list[static_cast<std::size_t>(index)] = replacement.release();
   delete old;

@@ -64,7 +64,9 @@ class TWComposition : public RWCollectable {
                        std::int32_t signature, std::int32_t volume, std::int32_t pan);
   // A new track for base `name` in the place of track `index`, keeping its
   // flags, sa, signature, volume, raga and channel; the old track is
-  // destroyed. Null (nothing changed) out of range.
+  // destroyed. The new track owns a copy of the base with its library
+  // (TWInstrumentTrack::takeBaseWithLibrary), or without a library when the
+  // bases have none. Null (nothing changed) out of range.
   TWInstrumentTrack* replaceTrack(std::int64_t index, const RWCString& name);
   // False out of range.
   bool removeTrack(std::int64_t index);

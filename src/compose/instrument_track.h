@@ -135,6 +135,13 @@ class TWInstrumentTrack : public TWTrack {
   // Plays `sequence` of one of the instrument's libraries, from its own
   // folder; false (nothing changed) for any other sequence.
   bool setPracticeArrangement(TWRhythmicSequence* sequence);
+  // The track's instrument becomes its own copy of the loaded base of the
+  // track's name together with the base's main library, so that the
+  // practice listing and choice find the base's cycles and tunes (a copy
+  // made by name has no library). Folder and arrangement become null. False,
+  // nothing changed, without such a base, without its library, or when the
+  // copy cannot be made.
+  bool takeBaseWithLibrary();
 
   // ---- Patch.
   // Clears the patch key and flag, then takes the key and flag of the

@@ -104,8 +104,8 @@ void CVelaEventDispatcher::dispatch(const TWSmfEvent& event, std::uint64_t frame
   if (event.isNoteOn()) {
     const int reported = channelMap_[channel].load(std::memory_order_relaxed);
     const std::uint32_t ordinal = ++ordinals_[reported];
+    if (appliedMask_ & (1u << reported)) return;  // counted all the same, never shown
     report({CVelaReport::Kind::note, static_cast<std::uint8_t>(reported), ordinal, frame});
-    if (appliedMask_ & (1u << reported)) return;  // counted all the same
     std::uint8_t& count = sounding_[channel][event.data1];
     if (count < 255) ++count;
     port_.send(event);

@@ -6,7 +6,8 @@
 // muting through a mask, and a channel map that lets notes of one channel be
 // counted and muted as another's (a track's alternate channel). Every note-on
 // advances the running note ordinal of its reported channel, muted or not, so
-// ordinals stay aligned with the rendered notes when a channel is unmuted.
+// ordinals stay aligned with the rendered notes when a channel is unmuted;
+// only notes that sound are reported, so nothing silent is highlighted.
 //
 // Threads: configure (setLoop, setStartPoint, begin) while nothing renders;
 // render runs on the audio thread and never blocks or allocates; the mask, the

@@ -22,6 +22,7 @@
 #include "compose/compositions_mgr.h"
 #include "compose/instrument_track.h"
 #include "host/core.h"
+#include "library/factory.h"
 #include "library/folder.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/host_messages.h"
@@ -43,6 +44,9 @@ void spill(const fs::path& path, const std::string& bytes) {
 }
 
 fs::path runDir() { return fs::path(VELA_BINARY_DIR) / "run"; }
+// The parts as generated: the run folder's copies change whenever a core
+// started there (the run demo) shuts down.
+fs::path practiceDir() { return fs::path(VELA_BINARY_DIR) / "practice"; }
 
 // The names of a folder list's entries.
 std::vector<std::string> names(const std::string& list) {
@@ -77,7 +81,7 @@ class MessageCatcher {
 class PracticeParts : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int n = 1; n <= 3; ++n) bundled[n - 1] = slurp(runDir() / TWCompositionsMgr::practicePartFile(n));
+    for (int n = 1; n <= 3; ++n) bundled[n - 1] = slurp(practiceDir() / TWCompositionsMgr::practicePartFile(n));
     for (const std::string& part : bundled) ASSERT_FALSE(part.empty());
     core.compositions().setBundledPracticeParts([this](std::int64_t n) {
       return n >= 1 && n <= 3 ? std::string_view(bundled[n - 1]) : std::string_view();
@@ -176,6 +180,61 @@ TEST_F(PracticeParts, ABundledPartChoosesItsItemsFromItsOwnCopies) {
   EXPECT_EQ(rhythm.arrangementFolder(), nullptr);
 }
 
+// A track whose instrument changes gets the base's instrument by name; a copy
+// without the library would list nothing and choose nothing.
+TEST_F(PracticeParts, AReplacedTrackListsAndChoosesFromItsOwnCopyOfTheBase) {
+  core.preferences().setDirectories(runDir().string());
+  ASSERT_TRUE(core.bases().loadAutoLoadBases());
+  std::istringstream in(bundled[0]);
+  TWCompositionReadResult read = readComposition(in, core.compositions().compositionServices());
+  ASSERT_NE(read.composition, nullptr) << read.error;
+  TWComposition& part = *read.composition;
+  const TWTempoPresets& presets = core.preferences().tempoPresets;
+  TWInstrument* tabla = core.bases().findBase("Tabla");
+  ASSERT_NE(tabla, nullptr);
+
+  TWInstrumentTrack* rhythm = part.replaceTrack(0, "Tabla");
+  TWInstrumentTrack* melody = part.replaceTrack(1, "Harmonium");
+  ASSERT_NE(rhythm, nullptr);
+  ASSERT_NE(melody, nullptr);
+  EXPECT_EQ(rhythm->arrangement(), nullptr);
+  EXPECT_TRUE(rhythm->ownsInstrument());
+  ASSERT_NE(rhythm->instrument()->library(), nullptr);
+  EXPECT_NE(rhythm->instrument()->library(), tabla->library());
+  EXPECT_EQ(rhythm->instrument()->library()->owner(), rhythm->instrument());
+  EXPECT_EQ(rhythm->instrument()->tradition(), tabla->tradition());
+  EXPECT_TRUE(holds(names(practiceRhythmicCycles(part, presets)), "Jhaptaal"));
+  EXPECT_EQ(names(practiceTunes(part, "Yaman", presets)),
+            (std::vector<std::string>{"Teentaal", "Ektaal", "Jhaptaal", "Rupak"}));
+
+  rhythm->selectPracticeFolder("Thekas\\Jhaptaal\\", part.tempo());
+  ASSERT_NE(rhythm->arrangement(), nullptr);
+  EXPECT_EQ(rhythm->arrangement()->fullPath(), "All:Thekas\\Jhaptaal\\Jhaptaal");
+  EXPECT_EQ(rhythm->arrangement()->library(), rhythm->instrument()->library());
+  EXPECT_EQ(part.cycleBeats(), LMFraction(10));
+  // What the practice part does to its cycle stays out of the loaded base.
+  TWFolder* baseFolder = tabla->library()->findFolder("All:Thekas\\Jhaptaal\\");
+  ASSERT_NE(baseFolder, nullptr);
+  TWRhythmicSequence* baseCycle = practiceCycleIn(baseFolder, 3);
+  ASSERT_NE(baseCycle, nullptr);
+  const LMFraction baseTempo = baseCycle->tempo();
+  rhythm->arrangement()->setTempo(baseTempo + LMFraction(7));
+  EXPECT_EQ(baseCycle->tempo(), baseTempo);
+
+  // Saved and read back without the bases, the part chooses the same.
+  std::istringstream again(compositionBytes(part));
+  TWCompositionReadResult reread = readComposition(again, core.compositions().compositionServices());
+  ASSERT_NE(reread.composition, nullptr) << reread.error;
+  ASSERT_NE(reread.composition->track(0)->arrangement(), nullptr);
+  EXPECT_EQ(reread.composition->track(0)->arrangement()->fullPath(), "All:Thekas\\Jhaptaal\\Jhaptaal");
+
+  // A name no base has keeps an empty track that lists nothing.
+  TWInstrumentTrack* none = part.replaceTrack(0, "Nowhere");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->instrument(), nullptr);
+  EXPECT_EQ(practiceRhythmicCycles(part, presets), "");
+}
+
 TEST_F(PracticeParts, AMissingOrUnreadableFileGivesTheBundledPart) {
   vela_test::BundledBasesDir dir("practice-fallback", {});
   const fs::path file = dir.dir / "Part1.vnp";
@@ -245,11 +304,18 @@ TEST_F(PracticeParts, StartUpInAnEmptyDirectoryGivesTheThreePartsAndOneMessage) 
     EXPECT_EQ(held[1].rfind("Harmonium ", 0), 0u) << held[1];
     EXPECT_EQ(held[2].rfind("Tanpura All:Drones\\", 0), 0u) << held[2];
     EXPECT_TRUE(core.compositions().isCompletePracticePart(slot));
-    // Start-up lays out part 1 for the practice view, which stores a view
-    // scale in its sequences; the other two are as bundled, byte for byte.
-    if (slot > 1) {
-      EXPECT_EQ(compositionBytes(*core.compositions().composition(slot)), bundled[slot - 1]) << slot;
-    }
+  }
+  // The same parts as a start-up that reads the generated files (which, like
+  // any start-up, lays their views out and so stores the views' scale).
+  vela_test::BundledBasesDir withFiles("practice-start-files", {});
+  for (int n = 1; n <= 3; ++n) spill(withFiles.dir / TWCompositionsMgr::practicePartFile(n), bundled[n - 1]);
+  TWCore fromFiles;
+  fs::current_path(withFiles.dir);
+  fromFiles.start(0, withFiles.dir.string());
+  fs::current_path(before);
+  for (std::int64_t slot = 1; slot <= 3; ++slot) {
+    const std::string read = compositionBytes(*fromFiles.compositions().composition(slot));
+    EXPECT_TRUE(compositionBytes(*core.compositions().composition(slot)) == read) << slot;
   }
 }
 

@@ -118,13 +118,27 @@ TEST(EventDispatcher, MutedNotesAreCountedButNotPlayed) {
   p.run();
   for (const auto& e : p.port.noteOns()) EXPECT_EQ(e.channel(), 5);
   EXPECT_EQ(p.port.noteOns().size(), 4u);
-  // Every note is reported, muted or not, with its running ordinal.
+  // Only the notes that sound are reported, each with its running ordinal.
   std::vector<std::uint32_t> ordinals3, ordinals5;
   for (const auto& n : p.notes) (n.channel == 3 ? ordinals3 : ordinals5).push_back(n.ordinal);
-  EXPECT_EQ(ordinals3, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(ordinals3, (std::vector<std::uint32_t>{}));
   EXPECT_EQ(ordinals5, (std::vector<std::uint32_t>{1, 2, 3, 4}));
   // No note-off is sent for a note that was never played.
   for (const auto& s : p.port.sent) EXPECT_FALSE(s.event.isNoteOff() && s.event.channel() == 3);
+}
+
+TEST(EventDispatcher, AnUnmutedChannelReportsTheOrdinalsCountedWhileItWasMuted) {
+  Player p(fourBeats());
+  p.dispatcher.setMuteMask(1u << 3);
+  p.dispatcher.begin();
+  p.run(30000, 1);  // notes 1 and 2 (frames 0 and 22050) pass muted
+  EXPECT_TRUE(p.notes.empty());
+  p.dispatcher.setMuteMask(0);
+  p.run();
+  ASSERT_EQ(p.notes.size(), 2u);
+  EXPECT_EQ(p.notes[0].ordinal, 3u);
+  EXPECT_EQ(p.notes[1].ordinal, 4u);
+  EXPECT_EQ(p.port.noteOns().size(), 2u);
 }
 
 TEST(EventDispatcher, MutingWhilePlayingReleasesTheChannelAtOnce) {
@@ -146,7 +160,6 @@ TEST(EventDispatcher, ChannelMapReportsAndMutesTheAlternateChannelAsItsTrack) {
   Player p(file);
   p.dispatcher.setChannelMap(9, 2);
   p.dispatcher.setChannelMap(16, 2);  // out of range: ignored
-  p.dispatcher.setMuteMask(1u << 2);
   p.dispatcher.begin();
   p.run();
   ASSERT_EQ(p.notes.size(), 3u);
@@ -154,7 +167,15 @@ TEST(EventDispatcher, ChannelMapReportsAndMutesTheAlternateChannelAsItsTrack) {
     EXPECT_EQ(p.notes[i].channel, 2);
     EXPECT_EQ(p.notes[i].ordinal, i + 1);
   }
-  EXPECT_TRUE(p.port.noteOns().empty());
+  EXPECT_EQ(p.port.noteOns().size(), 3u);
+
+  Player muted(file);
+  muted.dispatcher.setChannelMap(9, 2);
+  muted.dispatcher.setMuteMask(1u << 2);
+  muted.dispatcher.begin();
+  muted.run();
+  EXPECT_TRUE(muted.notes.empty());
+  EXPECT_TRUE(muted.port.noteOns().empty());
 }
 
 // Beats 2 and 3 (ticks 480..1440) repeated twice more: notes 1 2 3 2 3 2 3 4.
