@@ -239,21 +239,22 @@ final class MainWindow extends JFrame {
     return cells;
   }
 
-  /** Runs a cell edit on the selection and shows its outcome. */
-  private void cellEdit(String what, java.util.function.BooleanSupplier edit) {
+  /** Runs a cell edit on the selection and shows its outcome; true when the core made it. */
+  private boolean cellEdit(String what, java.util.function.BooleanSupplier edit) {
     if (!bolView.hasSelection()) {
       status.show("Select cells first");
-      return;
+      return false;
     }
-    if (edit.getAsBoolean()) {
-      int first = bolView.first();
-      bolView.refresh();
-      bolView.select(first, first);
-      status.show(what);
-      edited();
-    } else {
+    if (!edit.getAsBoolean()) {
       status.show("The core refused: " + what.toLowerCase());
+      return false;
     }
+    int first = bolView.first();
+    bolView.refresh();
+    bolView.select(first, first);
+    status.show(what);
+    edited();
+    return true;
   }
 
   void split(int parts) {
@@ -292,8 +293,12 @@ final class MainWindow extends JFrame {
   /** Moves cut cells before the selected cell, or puts copied cells in place of the selection. */
   void pasteCells() {
     if (cutPending) {
-      cellEdit("Moved the cut cells", () -> PerformanceManager.PasteCells(bolView.first()));
-      if (bolView.hasSelection()) cutPending = false;
+      // The clipboard names the beats the cells were cut from; once they
+      // moved, those beats hold other cells.
+      if (cellEdit("Moved the cut cells", () -> PerformanceManager.PasteCells(bolView.first()))) {
+        PerformanceManager.CancelCopy();
+        cutPending = false;
+      }
     } else {
       cellEdit("Pasted", () -> PerformanceManager.PasteCells(selectedCells()));
     }

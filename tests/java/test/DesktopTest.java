@@ -289,6 +289,10 @@ class DesktopTest {
     moved.addAll(THEKA.subList(0, 9));
     moved.addAll(THEKA.subList(11, 16));
     assertEquals(moved, captions());
+    // Once moved, the cut is spent: the beats it named hold other cells now.
+    press(view, KeyEvent.VK_V, InputEvent.CTRL_DOWN_MASK);
+    assertEquals(moved, captions());
+    assertTrue(onEdt(() -> window.status().shown()).startsWith("The core refused"));
     press(view, KeyEvent.VK_Z, InputEvent.CTRL_DOWN_MASK);
     assertEquals(THEKA, captions());
     assertEquals("Undone", onEdt(() -> window.status().shown()));
