@@ -8,6 +8,10 @@ import java.util.List;
  * fall on. The view only scales it; it never asks the core itself.
  */
 record BolLayout(String item, List<Box> boxes, List<Mark> marks, int lines) {
+  static final int MARGIN = 10;
+  static final int LINE_PITCH = 40;
+  static final int TOP = 20;
+
   /** One piece of cell `cell`; `first` is the piece that carries its caption. */
   record Box(int cell, Rectangle rect, String caption, boolean first) {}
 

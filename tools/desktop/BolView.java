@@ -187,7 +187,7 @@ final class BolView extends JComponent implements Scrollable {
       }
     }
     if (from == null) return lead;
-    int y = from.y + direction * CellExportsLayout.LINE_PITCH;
+    int y = from.y + direction * BolLayout.LINE_PITCH;
     int x = from.x + 1;
     int best = lead;
     int distance = Integer.MAX_VALUE;
@@ -238,7 +238,7 @@ final class BolView extends JComponent implements Scrollable {
 
   @Override
   public Dimension getPreferredSize() {
-    int height = (int) ((Math.max(layout.lines(), 1) * CellExportsLayout.LINE_PITCH + CellExportsLayout.TOP) * YSCALE);
+    int height = (int) ((Math.max(layout.lines(), 1) * BolLayout.LINE_PITCH + BolLayout.TOP) * YSCALE);
     return new Dimension(getPreferredWidth(), height);
   }
 
@@ -304,7 +304,7 @@ final class BolView extends JComponent implements Scrollable {
     Font plain = getFont().deriveFont(Font.BOLD, 14f);
     g2.setFont(plain);
     for (BolLayout.Mark mark : layout.marks()) {
-      int baseline = (int) ((CellExportsLayout.LINE_PITCH * mark.line() + CellExportsLayout.TOP) * YSCALE) - 8;
+      int baseline = (int) ((BolLayout.LINE_PITCH * mark.line() + BolLayout.TOP) * YSCALE) - 8;
       g2.setColor(mark.sam() ? SAM : Color.BLACK);
       g2.drawString(mark.text(), mark.x() + 3, baseline);
       g2.drawLine(mark.x(), baseline - 14, mark.x(), baseline + 8);
@@ -318,7 +318,7 @@ final class BolView extends JComponent implements Scrollable {
 
   @Override
   public int getScrollableUnitIncrement(Rectangle visible, int orientation, int direction) {
-    return orientation == SwingConstants.VERTICAL ? (int) (CellExportsLayout.LINE_PITCH * YSCALE) : 20;
+    return orientation == SwingConstants.VERTICAL ? (int) (BolLayout.LINE_PITCH * YSCALE) : 20;
   }
 
   @Override

@@ -37,10 +37,10 @@ final class MainWindow extends JFrame {
   private final CoreMessages messages = new CoreMessages();
   private final StatusBar status = new StatusBar();
   private final BasesTree tree = new BasesTree();
-  private final BolView bolView = new BolView(new CellExportsLayout());
+  private final BolView bolView = new BolView(new CoreBolLayout());
   private final JLabel itemPath = new JLabel(" ");
   private final TempoSaBar tempoSa = new TempoSaBar();
-  private final PlaybackPane playback = new PlaybackPane(bolView, status::show);
+  private final PlaybackPane playback = new PlaybackPane(bolView, status::show, messages::poll);
   private final BolEntryBar entry = new BolEntryBar(bolView, status::show, this::edited);
   private final PracticePane practice = new PracticePane(status::show);
   private final TrackPane tracks = new TrackPane(status::show);
@@ -48,6 +48,8 @@ final class MainWindow extends JFrame {
   private final WaveExport wave = new WaveExport(status::show);
   private final JTabbedPane tabs = new JTabbedPane();
   private String base;
+  // Cells marked by Ctrl+X move where they are pasted; copied cells replace the selection.
+  private boolean cutPending;
 
   MainWindow() {
     super("VelaCore");
@@ -60,6 +62,7 @@ final class MainWindow extends JFrame {
     });
     messages.add(status);
     messages.add(playback);
+    messages.add(practice);
 
     itemPath.setBorder(BorderFactory.createEmptyBorder(4, 8, 0, 8));
     itemPath.setFont(itemPath.getFont().deriveFont(15f));
@@ -81,6 +84,7 @@ final class MainWindow extends JFrame {
     tabs.addTab("Tracks", tracks);
     tabs.addChangeListener(event -> {
       if (tabs.getSelectedComponent() == tracks) tracks.reload();
+      if (tabs.getSelectedComponent() == practice) practice.reload();
     });
 
     JSplitPane split = new JSplitPane(JSplitPane.HORIZONTAL_SPLIT, new JScrollPane(tree), tabs);
@@ -133,6 +137,19 @@ final class MainWindow extends JFrame {
 
   TempoSaBar tempoSa() {
     return tempoSa;
+  }
+
+  PracticePane practice() {
+    return practice;
+  }
+
+  TrackPane tracks() {
+    return tracks;
+  }
+
+  /** Brings the pane to the front, as a click on its tab does. */
+  void showPane(java.awt.Component pane) {
+    tabs.setSelectedComponent(pane);
   }
 
   private void open(String baseName, String item) {
@@ -222,21 +239,22 @@ final class MainWindow extends JFrame {
     return cells;
   }
 
-  /** Runs a cell edit on the selection and shows its outcome. */
-  private void cellEdit(String what, java.util.function.BooleanSupplier edit) {
+  /** Runs a cell edit on the selection and shows its outcome; true when the core made it. */
+  private boolean cellEdit(String what, java.util.function.BooleanSupplier edit) {
     if (!bolView.hasSelection()) {
       status.show("Select cells first");
-      return;
+      return false;
     }
-    if (edit.getAsBoolean()) {
-      int first = bolView.first();
-      bolView.refresh();
-      bolView.select(first, first);
-      status.show(what);
-      edited();
-    } else {
+    if (!edit.getAsBoolean()) {
       status.show("The core refused: " + what.toLowerCase());
+      return false;
     }
+    int first = bolView.first();
+    bolView.refresh();
+    bolView.select(first, first);
+    status.show(what);
+    edited();
+    return true;
   }
 
   void split(int parts) {
@@ -247,17 +265,60 @@ final class MainWindow extends JFrame {
     cellEdit("Merged", () -> PerformanceManager.MergeCells(bolView.first(), bolView.last()));
   }
 
-  private void pending(String what, Boolean done) {
-    if (done == null) status.show("This core cannot " + what + " yet");
-    else if (done) {
-      bolView.refresh();
-      edited();
-    } else status.show("The core could not " + what);
+  private String cellsText() {
+    return bolView.first() == bolView.last() ? "cell " + (bolView.first() + 1)
+        : "cells " + (bolView.first() + 1) + " to " + (bolView.last() + 1);
   }
 
-  private void undo() {
-    Integer undone = PendingExports.undo();
-    pending("undo", undone == null ? null : undone != 0);
+  void copyCells() {
+    if (!bolView.hasSelection()) {
+      status.show("Select cells first");
+      return;
+    }
+    PerformanceManager.SetCopyCells(bolView.first(), bolView.last());
+    cutPending = false;
+    status.show("Copied " + cellsText());
+  }
+
+  void cutCells() {
+    if (!bolView.hasSelection()) {
+      status.show("Select cells first");
+      return;
+    }
+    cutPending = PerformanceManager.SetCutCells(bolView.first(), bolView.last());
+    status.show(cutPending ? "Cut " + cellsText() + ": paste moves them before the selected cell"
+        : "The core refused to cut " + cellsText());
+  }
+
+  /** Moves cut cells before the selected cell, or puts copied cells in place of the selection. */
+  void pasteCells() {
+    if (cutPending) {
+      // The clipboard names the beats the cells were cut from; once they
+      // moved, those beats hold other cells.
+      if (cellEdit("Moved the cut cells", () -> PerformanceManager.PasteCells(bolView.first()))) {
+        PerformanceManager.CancelCopy();
+        cutPending = false;
+      }
+    } else {
+      cellEdit("Pasted", () -> PerformanceManager.PasteCells(selectedCells()));
+    }
+  }
+
+  void undo() {
+    if (!PerformanceManager.CanUndo()) {
+      status.show("Nothing to undo");
+      return;
+    }
+    int undone = PerformanceManager.Undo();
+    if (undone == 0) {
+      status.show("The core could not undo");
+      return;
+    }
+    // 2: a deleted item came back, as the current item.
+    if (undone == 2) tree.reload();
+    bolView.refresh();
+    status.show("Undone");
+    edited();
   }
 
   /**
@@ -316,13 +377,9 @@ final class MainWindow extends JFrame {
     JMenu edit = new JMenu("Edit");
     edit.add(item("Undo", "ctrl Z", this::undo));
     edit.addSeparator();
-    edit.add(item("Cut cells", "ctrl X", () -> pending("cut cells",
-        PendingExports.cutCells(bolView.first(), bolView.last()))));
-    edit.add(item("Copy cells", "ctrl C", () -> {
-      Boolean copied = PendingExports.copyCells(bolView.first(), bolView.last());
-      if (copied == null) status.show("This core cannot copy cells yet");
-    }));
-    edit.add(item("Paste cells", "ctrl V", () -> pending("paste cells", PendingExports.pasteCellsAt(bolView.first()))));
+    edit.add(item("Cut cells", "ctrl X", this::cutCells));
+    edit.add(item("Copy cells", "ctrl C", this::copyCells));
+    edit.add(item("Paste cells", "ctrl V", this::pasteCells));
     edit.addSeparator();
     for (int parts = 2; parts <= 4; ++parts) {
       int n = parts;

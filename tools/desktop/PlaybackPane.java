@@ -13,8 +13,8 @@ import javax.swing.SpinnerNumberModel;
  * Play, pause, stop and loop of the current item, from the selected cell,
  * and the lit cell while it sounds: the core reports each sounding element
  * (ShowCurrentlyPlayingElement) and the end of the performance
- * (stopPerformance), read through CoreMessages. The cell lights once the
- * core has the bol view's layout to find elements in.
+ * (stopPerformance), read through CoreMessages. The core finds the element
+ * of each note in the bol view's layout the view last refreshed.
  */
 final class PlaybackPane extends JPanel implements CoreMessages.Listener {
   private static final long serialVersionUID = 1L;
@@ -25,12 +25,15 @@ final class PlaybackPane extends JPanel implements CoreMessages.Listener {
   private final JSpinner repetitions = new JSpinner(new SpinnerNumberModel(1, 1, 99, 1));
   private final JCheckBox loop = new JCheckBox("Loop");
   private final List<Integer> lit = new ArrayList<>();
+  private final Runnable readReports;
   private boolean playing;
 
-  PlaybackPane(BolView view, Consumer<String> status) {
+  /** `readReports` delivers the core's reports not yet read (CoreMessages.poll). */
+  PlaybackPane(BolView view, Consumer<String> status, Runnable readReports) {
     super(new FlowLayout(FlowLayout.LEFT, 6, 2));
     this.view = view;
     this.status = status;
+    this.readReports = readReports;
     JButton play = new JButton("Play");
     JButton pause = new JButton("Pause");
     JButton stop = new JButton("Stop");
@@ -67,6 +70,9 @@ final class PlaybackPane extends JPanel implements CoreMessages.Listener {
       status.accept("Open an item to play it");
       return;
     }
+    // Reports of an earlier performance still unread arrive now, while
+    // nothing plays, so they light nothing of this one.
+    readReports.run();
     lit.clear();
     int times = loop.isSelected() ? LOOPING : (Integer) repetitions.getValue();
     PerformanceManager.PlayCurrentItem(times, view.hasSelection() ? view.first() : 0);
@@ -88,9 +94,11 @@ final class PlaybackPane extends JPanel implements CoreMessages.Listener {
     view.setSounding(-1);
   }
 
+  // A cell of several notes is reported once a note; it lights once.
   @Override
   public void playing(int layout, int element) {
-    lit.add(element);
+    if (!playing) return;
+    if (lit.isEmpty() || lit.get(lit.size() - 1) != element) lit.add(element);
     view.setSounding(element);
   }
 

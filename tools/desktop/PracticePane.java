@@ -1,5 +1,7 @@
 import java.awt.BorderLayout;
 import java.awt.GridLayout;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.function.BooleanSupplier;
 import java.util.function.Consumer;
 import javax.swing.BorderFactory;
@@ -13,13 +15,17 @@ import javax.swing.SpinnerNumberModel;
 /**
  * The practice view of practice part 1: its theka (the cycle chosen here),
  * lehra and tanpura, each with a play and a stop, its Sa, the playing time
- * and the stepwise tempo increase. The tracks play together until stopped
- * or until the playing time is over.
+ * and the stepwise tempo increase, and the core's layout of each track with
+ * the element now sounding lit. The tracks play together until stopped or
+ * until the playing time is over.
  */
-final class PracticePane extends JPanel {
+final class PracticePane extends JPanel implements CoreMessages.Listener {
   private static final long serialVersionUID = 1L;
   private static final int PART = 1;
+  private static final String[] TRACKS = {"Theka", "Lehra", "Tanpura"};
   private final transient Consumer<String> status;
+  private final List<LayoutPicture> pictures = new ArrayList<>();
+  private final boolean[] playing = new boolean[TRACKS.length];
 
   PracticePane(Consumer<String> status) {
     super(new BorderLayout());
@@ -29,14 +35,28 @@ final class PracticePane extends JPanel {
     JComboBox<String> cycles = new JComboBox<>(RunDemo.names(PerformanceManager.GetRhythmicCycles(PART))
         .toArray(String[]::new));
     cycles.setSelectedItem(PerformanceManager.GetRhythmicCycle(PART));
-    cycles.addActionListener(event -> PerformanceManager.SetRhythmicCycle(PART, (String) cycles.getSelectedItem()));
-    track(tracks, "Theka", cycles, () -> PerformanceManager.PlayRhythmic(PART),
-        () -> PerformanceManager.StopRhythmic(PART));
-    track(tracks, "Lehra", new JLabel(PerformanceManager.GetTune(PART)), () -> PerformanceManager.PlayMelodic(PART),
+    cycles.addActionListener(event -> {
+      PerformanceManager.SetRhythmicCycle(PART, (String) cycles.getSelectedItem());
+      reload();
+    });
+    track(tracks, 0, cycles, () -> PerformanceManager.PlayRhythmic(PART), () -> PerformanceManager.StopRhythmic(PART));
+    track(tracks, 1, new JLabel(PerformanceManager.GetTune(PART)), () -> PerformanceManager.PlayMelodic(PART),
         () -> PerformanceManager.StopMelodic(PART));
-    track(tracks, "Tanpura", new JLabel(""), () -> PerformanceManager.PlayTanpura(PART),
+    track(tracks, 2, new JLabel(""), () -> PerformanceManager.PlayTanpura(PART),
         () -> PerformanceManager.StopTanpura(PART));
-    add(tracks, BorderLayout.NORTH);
+    JPanel top = new JPanel(new BorderLayout());
+    top.add(tracks, BorderLayout.NORTH);
+    add(top, BorderLayout.NORTH);
+
+    JPanel views = new JPanel(new GridLayout(0, 1, 0, 4));
+    views.setBorder(BorderFactory.createTitledBorder("Practice views"));
+    for (String track : TRACKS) {
+      LayoutPicture picture = new LayoutPicture("The " + track.toLowerCase() + " of this part is not arranged.", true);
+      picture.setBorder(BorderFactory.createTitledBorder(track));
+      pictures.add(picture);
+      views.add(picture);
+    }
+    add(new javax.swing.JScrollPane(views), BorderLayout.CENTER);
 
     JPanel timing = new JPanel(new GridLayout(0, 2, 8, 4));
     timing.setBorder(BorderFactory.createTitledBorder("Sa, time and tempo increase"));
@@ -50,17 +70,50 @@ final class PracticePane extends JPanel {
     timing.add(spinner(PerformanceManager.GetIncreaseBy(PART), 0, 100, v -> PerformanceManager.SetIncreaseBy(PART, v)));
     timing.add(new JLabel("Every (avartans)"));
     timing.add(spinner(PerformanceManager.GetAvartans(PART), 0, 100, v -> PerformanceManager.SetAvartans(PART, v)));
-    add(timing, BorderLayout.CENTER);
+    top.add(timing, BorderLayout.CENTER);
   }
 
-  private void track(JPanel tracks, String name, java.awt.Component choice, BooleanSupplier play,
+  /** Draws the core's practice layouts of the part again (each track's pane as the core sizes it). */
+  void reload() {
+    List<ViewLayout> layouts = CoreLayouts.of(PerformanceManager.RefreshPracticeLayouts(PART, 0, 0, 0));
+    for (int track = 0; track < pictures.size(); ++track) {
+      ViewLayout layout = track < layouts.size() ? layouts.get(track) : null;
+      pictures.get(track).show(CoreLayouts.boxes(layout, CoreLayouts.BOXES));
+    }
+  }
+
+  List<LayoutPicture> pictures() {
+    return List.copyOf(pictures);
+  }
+
+  @Override
+  public void playing(int layout, int element) {
+    if (layout >= 0 && layout < pictures.size() && playing[layout]) pictures.get(layout).setSounding(element);
+  }
+
+  @Override
+  public void stopped() {
+    for (int track = 0; track < pictures.size(); ++track) ended(track);
+  }
+
+  private void ended(int track) {
+    playing[track] = false;
+    pictures.get(track).setSounding(-1);
+  }
+
+  private void track(JPanel tracks, int track, java.awt.Component choice, BooleanSupplier play,
       BooleanSupplier stop) {
+    String name = TRACKS[track];
     JButton start = new JButton("Play " + name.toLowerCase());
     JButton end = new JButton("Stop");
     start.addActionListener(event -> {
-      if (!play.getAsBoolean()) status.accept("The " + name.toLowerCase() + " of this part cannot play");
+      if (play.getAsBoolean()) playing[track] = true;
+      else status.accept("The " + name.toLowerCase() + " of this part cannot play");
     });
-    end.addActionListener(event -> stop.getAsBoolean());
+    end.addActionListener(event -> {
+      stop.getAsBoolean();
+      ended(track);
+    });
     tracks.add(new JLabel(name));
     tracks.add(choice);
     tracks.add(start);

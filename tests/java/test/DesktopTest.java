@@ -198,12 +198,13 @@ class DesktopTest {
   void aCellCrossingALineEndIsDrawnInTwoPieces() throws Exception {
     // Ten beats a row in lines of 4, 4 and 2; the fourth cell lasts beats 4
     // and 5 and so ends on the second line. At 60 pixels a beat (a view 260
-    // wide) the pieces lie where the core's own layout puts them.
+    // wide) the view draws both pieces of the core's layout, and the marks
+    // fall on the beats the cells start on.
     String cycle = onEdt(() -> window.newCycle("Desktop Wrap", 10, ""));
     assertNotNull(cycle);
     PerformanceManager.SetWrapAt(cycle, 4);
     assertTrue(PerformanceManager.CellWidth(3, 3, 2, 1));
-    BolLayout layout = new CellExportsLayout().layout(260);
+    BolLayout layout = new CoreBolLayout().layout(260);
     List<java.awt.Rectangle> pieces = new ArrayList<>();
     for (BolLayout.Box box : layout.boxes()) {
       if (box.cell() == 3) pieces.add(box.rect());
@@ -211,7 +212,9 @@ class DesktopTest {
     assertEquals(List.of(new java.awt.Rectangle(190, 20, 60, 20), new java.awt.Rectangle(10, 60, 60, 20)), pieces);
     // Eleven beats: row 0 has three lines, the last beat starts row 1.
     assertEquals(4, layout.lines());
-    assertEquals(List.of("X", "X"), layout.marks().stream().map(BolLayout.Mark::text).toList());
+    assertEquals(List.of(new BolLayout.Mark(0, 10, "X", true), new BolLayout.Mark(3, 10, "X", true)), layout.marks());
+    assertEquals(List.of("-", "-", "-", "-", "-", "-", "-", "-", "-", "-"),
+        layout.boxes().stream().filter(BolLayout.Box::first).map(BolLayout.Box::caption).toList());
     assertEquals(new java.awt.Rectangle(10, 140, 60, 20), layout.boxes().get(layout.boxes().size() - 1).rect());
     assertTrue(onEdt(() -> window.tree().selectItem("Tabla", CYCLE)));
     assertEquals(THEKA, captions());
@@ -243,6 +246,59 @@ class DesktopTest {
     String tempos = new String(reader.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8).trim();
     assertEquals(0, reader.exitValue(), tempos);
     assertEquals("[" + 60_000_000 / 90 + "]", tempos);
+  }
+
+  static List<String> withCells(List<String> cells, int at, List<String> put) {
+    List<String> changed = new ArrayList<>(cells);
+    for (int i = 0; i < put.size(); ++i) changed.set(at + i, put.get(i));
+    return changed;
+  }
+
+  @Test
+  @Order(6)
+  void cellsCopiedCutPastedAndUndoneWithTheKeyboard() throws Exception {
+    BolView view = window.bolView();
+    // Copied cells take the place of the selection, within its beats.
+    onEdt(() -> {
+      view.select(0, 3);
+      return null;
+    });
+    press(view, KeyEvent.VK_C, InputEvent.CTRL_DOWN_MASK);
+    onEdt(() -> {
+      view.select(8, 11);
+      return null;
+    });
+    press(view, KeyEvent.VK_V, InputEvent.CTRL_DOWN_MASK);
+    assertEquals(withCells(THEKA, 8, THEKA.subList(0, 4)), captions());
+    assertArrayEquals(new int[] {16, 1}, PerformanceManager.GetCellWidth(0, 15));
+    press(view, KeyEvent.VK_Z, InputEvent.CTRL_DOWN_MASK);
+    assertEquals(THEKA, captions());
+
+    // Cut cells move before the selected cell.
+    onEdt(() -> {
+      view.select(9, 10);
+      return null;
+    });
+    press(view, KeyEvent.VK_X, InputEvent.CTRL_DOWN_MASK);
+    onEdt(() -> {
+      view.select(0, 0);
+      return null;
+    });
+    press(view, KeyEvent.VK_V, InputEvent.CTRL_DOWN_MASK);
+    List<String> moved = new ArrayList<>(List.of("Tin", "Tin"));
+    moved.addAll(THEKA.subList(0, 9));
+    moved.addAll(THEKA.subList(11, 16));
+    assertEquals(moved, captions());
+    // Once moved, the cut is spent: the beats it named hold other cells now.
+    press(view, KeyEvent.VK_V, InputEvent.CTRL_DOWN_MASK);
+    assertEquals(moved, captions());
+    assertTrue(onEdt(() -> window.status().shown()).startsWith("The core refused"));
+    press(view, KeyEvent.VK_Z, InputEvent.CTRL_DOWN_MASK);
+    assertEquals(THEKA, captions());
+    assertEquals("Undone", onEdt(() -> window.status().shown()));
+    press(view, KeyEvent.VK_Z, InputEvent.CTRL_DOWN_MASK);
+    assertEquals("Nothing to undo", onEdt(() -> window.status().shown()));
+    assertEquals(THEKA, captions());
   }
 
   @Test
@@ -283,8 +339,9 @@ class DesktopTest {
 
   @Test
   @Order(8)
-  void theThekaPlaysToItsEndAndTheWindowIsTold() throws Exception {
-    // Two seconds of theka; the core reports the end from its own thread.
+  void theThekaPlaysToItsEndLightingEveryCellInOrder() throws Exception {
+    // Two seconds of theka; the core reports each sounding cell and the end
+    // from its own thread.
     onEdt(() -> {
       window.tempoSa().setTempo(480);
       return null;
@@ -293,15 +350,15 @@ class DesktopTest {
     assertTrue(onEdt(() -> window.playback().isPlaying()));
     assertTrue(waitFor(() -> !window.playback().isPlaying()), "the end of the performance never arrived");
     assertEquals("Stopped", onEdt(() -> window.status().shown()));
+    List<Integer> everyCell = new ArrayList<>();
+    for (int cell = 0; cell < THEKA.size(); ++cell) everyCell.add(cell);
+    assertEquals(everyCell, onEdt(() -> window.playback().litCells()));
+    assertEquals(-1, (int) onEdt(() -> window.bolView().sounding()));
     onEdt(() -> {
       window.tempoSa().setTempo(90);
       return null;
     });
   }
-
-  // Every cell lit in order while the theka plays joins here as one method
-  // once the core lays out the bol view (RefreshLayouts): the core finds the
-  // element of each note in that layout.
 
   @Test
   @Order(9)
@@ -335,5 +392,39 @@ class DesktopTest {
     byte[] png = Files.readAllBytes(file);
     assertEquals((byte) 0x89, png[0]);
     assertEquals("PNG", new String(png, 1, 3, java.nio.charset.StandardCharsets.US_ASCII));
+  }
+
+  @Test
+  @Order(12)
+  void thePracticeViewDrawsTheTracksOfThePart() throws Exception {
+    onEdt(() -> {
+      window.showPane(window.practice());
+      return null;
+    });
+    List<LayoutPicture> pictures = onEdt(() -> window.practice().pictures());
+    assertEquals(3, pictures.size());
+    for (int track = 0; track < 3; ++track) {
+      List<BolLayout.Box> boxes = onEdt(pictures.get(track)::boxes);
+      assertTrue(!boxes.isEmpty(), "every track of the bundled part is arranged");
+      // The lehra and the tanpura name their swaras; a theka's bols carry no
+      // alias, and practice cells no tooltip to take a name from.
+      if (track > 0) assertTrue(boxes.stream().allMatch(box -> !box.first() || !box.caption().isEmpty()), "" + track);
+    }
+  }
+
+  @Test
+  @Order(13)
+  void theTrackViewDrawsTheItemsOfTheComposition() throws Exception {
+    assertEquals(1, PerformanceManager.AddTrack(0, "Tabla", 1, "Tabla", 0, 1, 80, 0));
+    String item = PerformanceManager.AddTrackItem(0, 4);
+    assertNotNull(item);
+    onEdt(() -> {
+      window.showPane(window.tracks());
+      return null;
+    });
+    assertEquals(1, (int) onEdt(() -> window.tracks().trackCount()));
+    List<BolLayout.Box> boxes = onEdt(() -> window.tracks().picture().boxes());
+    String name = PerformanceManager.GetItemName(item);
+    assertTrue(boxes.stream().anyMatch(box -> box.first() && box.caption().equals(name)), boxes.toString());
   }
 }
