@@ -32,15 +32,16 @@ final class PracticePane extends JPanel implements CoreMessages.Listener {
     this.status = status;
     JPanel tracks = new JPanel(new GridLayout(0, 4, 8, 8));
     tracks.setBorder(BorderFactory.createTitledBorder("Tracks of practice part " + PART));
-    JComboBox<String> cycles = new JComboBox<>(RunDemo.names(PerformanceManager.GetRhythmicCycles(PART))
-        .toArray(String[]::new));
+    // Each entry of the listing ends in "[level:handle]"; the learner sees the name.
+    JComboBox<String> cycles = new JComboBox<>(RunDemo.names(PerformanceManager.GetRhythmicCycles(PART)).stream()
+        .map(PracticePane::folderName).toArray(String[]::new));
     cycles.setSelectedItem(PerformanceManager.GetRhythmicCycle(PART));
     cycles.addActionListener(event -> {
       PerformanceManager.SetRhythmicCycle(PART, (String) cycles.getSelectedItem());
       reload();
     });
     track(tracks, 0, cycles, () -> PerformanceManager.PlayRhythmic(PART), () -> PerformanceManager.StopRhythmic(PART));
-    track(tracks, 1, new JLabel(PerformanceManager.GetTune(PART)), () -> PerformanceManager.PlayMelodic(PART),
+    track(tracks, 1, new JLabel("Lehra in " + PerformanceManager.GetTune(PART)), () -> PerformanceManager.PlayMelodic(PART),
         () -> PerformanceManager.StopMelodic(PART));
     track(tracks, 2, new JLabel(""), () -> PerformanceManager.PlayTanpura(PART),
         () -> PerformanceManager.StopTanpura(PART));
@@ -124,5 +125,10 @@ final class PracticePane extends JPanel implements CoreMessages.Listener {
     JSpinner spinner = new JSpinner(new SpinnerNumberModel(Math.max(min, Math.min(value, max)), min, max, 1));
     spinner.addChangeListener(event -> set.accept((Integer) spinner.getValue()));
     return spinner;
+  }
+
+  static String folderName(String entry) {
+    int bracket = entry.indexOf('[');
+    return bracket > 0 ? entry.substring(0, bracket) : entry;
   }
 }
