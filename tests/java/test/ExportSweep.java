@@ -98,7 +98,8 @@ final class ExportSweep {
     if (result == null) return true;
     if (result instanceof Boolean on) return !on;
     if (result instanceof Integer n) return n == 0 || n == -1;
-    if (result instanceof String text) return text.isEmpty();
+    // "0" is the handle of nothing.
+    if (result instanceof String text) return text.isEmpty() || text.equals("0");
     if (result instanceof int[] values) return values.length == 0 || Arrays.equals(values, new int[] {0, 0});
     return false;
   }

@@ -67,8 +67,10 @@ class HostileHostTest {
     assertEquals(0, PerformanceManager.InitNudra(1));
   }
 
-  // The bases as the folder came with them; the plain phase may save edits.
+  // The folder as it came: the bundled bases (the plain phase may save
+  // edits) and no preferences (which would name other bases to load).
   private static void restoreBases() throws IOException {
+    Files.deleteIfExists(HERE.resolve("Preferences.dat"));
     try (Stream<Path> files = Files.list(PRISTINE)) {
       for (Path file : files.toList()) {
         Files.copy(file, HERE.resolve("Bases").resolve(file.getFileName()), StandardCopyOption.REPLACE_EXISTING);
@@ -99,15 +101,21 @@ class HostileHostTest {
     return cycle;
   }
 
-  private static String hostileChanges(Map<String, String> before, String call) {
-    return ExportSweep.difference(before, ExportSweep.stamps(HERE, NOT_SAVED));
+  // What the call changed in the folder; each change is told once, by the
+  // call that made it.
+  private static String hostileChanges(Map<String, String> before) {
+    Map<String, String> now = ExportSweep.stamps(HERE, NOT_SAVED);
+    String change = ExportSweep.difference(before, now);
+    before.clear();
+    before.putAll(now);
+    return change;
   }
 
   private static void hostilePhase(ExportSweep sweep, String phase, ExportSweep.Pools pools, Runnable beforeEach) {
     Map<String, String> hashed = ExportSweep.hashes(HERE, NOT_SAVED);
     Map<String, String> stamped = ExportSweep.stamps(HERE, NOT_SAVED);
     sweep.run(phase, pools, union(LIFECYCLE, OWN_FILE_WRITERS), true, beforeEach,
-        call -> hostileChanges(stamped, call), SCRATCH);
+        call -> hostileChanges(stamped), SCRATCH);
     String change = ExportSweep.difference(hashed, ExportSweep.hashes(HERE, NOT_SAVED));
     if (change != null) sweep.faults.add(phase + ": the phase " + change);
   }
@@ -146,7 +154,9 @@ class HostileHostTest {
     // Hostile values on a fresh start with a cycle current. The stale
     // handles name an item and a folder that were deleted.
     restart();
-    String folder = PerformanceManager.GetRootFolders("Tabla").split("\\[\\d:")[1].split("]")[0];
+    String roots = PerformanceManager.GetRootFolders("Tabla");
+    assertTrue(roots.contains("["), "the bases are back after a restart: " + roots);
+    String folder = roots.split("\\[\\d:")[1].split("]")[0];
     String staleItem = PerformanceManager.AddSequence(instrument = PerformanceManager.GetInstrument("Tabla"), folder,
         "Doomed", "", 4, 4, 1, 1);
     assertEquals("", PerformanceManager.DeleteItem(staleItem));
@@ -161,8 +171,9 @@ class HostileHostTest {
 
     System.out.println("export sweep: " + sweep.calls + " calls came back");
     assertEquals(List.of(), sweep.faults);
-    start();
+    restart();
     PerformanceManager.Exit(0);
+    restoreBases();
   }
 
   /** Exports left out: ending the session, and writing files to paths. */
@@ -192,6 +203,7 @@ class HostileHostTest {
       else if (types[i] == boolean.class) args[i] = pick % 2 == 1;
       else if (types[i] == String.class) args[i] = texts.get(pick % texts.size());
       else if (types[i] == int[].class) args[i] = ARRAYS[pick % ARRAYS.length];
+      else if (types[i] == fraction.class) args[i] = pick % 2 == 1 ? null : new fraction(pick, 0);
       else throw new AssertionError("no values for " + types[i]);
     }
     return args;
