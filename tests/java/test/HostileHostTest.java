@@ -165,9 +165,18 @@ class HostileHostTest {
     assertTrue(PerformanceManager.DeleteFolder(staleFolder));
     hostilePhase(sweep, "hostile", hostilePools(staleItem, staleFolder), HostileHostTest::currentCycle);
 
-    // After Exit: nothing is loaded, every handle is stale.
+    // After Exit: nothing is loaded, every handle is stale, nothing is current.
     PerformanceManager.Exit(Integer.MIN_VALUE);
     hostilePhase(sweep, "after exit", hostilePools(staleItem, cycle), () -> {});
+    PerformanceManager.SetCurrentItem(null, null);
+    assertEquals(null, PerformanceManager.GetCurrentItem());
+    assertEquals(null, PerformanceManager.GetCurrentFolder());
+    assertEquals(-1, PerformanceManager.GetCurrentInstrumentIndex());
+    assertEquals(0, PerformanceManager.GetInstrumentsCount());
+    // A start in a mode of no meaning, a second registration, an exit.
+    assertEquals(0, PerformanceManager.InitNudra(Integer.MIN_VALUE));
+    assertEquals(0, Nudra.RegisterSelf());
+    PerformanceManager.Exit(Integer.MAX_VALUE);
 
     System.out.println("export sweep: " + sweep.calls + " calls came back");
     assertEquals(List.of(), sweep.faults);
