@@ -108,7 +108,9 @@ void TWPlaybackMgr::setRhythmicCycle(std::int64_t part, const RWCString& name) {
 std::string TWPlaybackMgr::ragas(std::int64_t part) const {
   const TWInstrumentTrack* melody = practiceTrack(part, kMelody);
   if (melody == nullptr || compositions_ == nullptr) return "";
-  const TWInstrument* base = compositions_->bases().baseNamed(melody->name());
+  // Named as a track names its base: by alias, else by instrument name.
+  const TWInstrument* base = compositions_->bases().findBase(melody->name());
+  if (base == nullptr) base = compositions_->bases().baseNamed(melody->name());
   if (base == nullptr) return "";
   std::string list;
   for (std::size_t i = 0; i < base->libraryCount(); ++i)
