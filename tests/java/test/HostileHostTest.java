@@ -103,6 +103,14 @@ class HostileHostTest {
 
   // What the call changed in the folder; each change is told once, by the
   // call that made it.
+  private static String teentaalFolder() {
+    BasesTest.Entry all = BasesTest.named(BasesTest.entries(PerformanceManager.GetRootFolders("Tabla")), "All");
+    BasesTest.Entry thekas =
+        BasesTest.named(BasesTest.entries(PerformanceManager.GetSubFolders("Tabla", all.handle())), "Thekas");
+    return BasesTest.named(BasesTest.entries(PerformanceManager.GetSubFolders("Tabla", thekas.handle())), "Teentaal")
+        .handle();
+  }
+
   private static String hostileChanges(Map<String, String> before) {
     Map<String, String> now = ExportSweep.stamps(HERE, NOT_SAVED);
     String change = ExportSweep.difference(before, now);
@@ -142,13 +150,18 @@ class HostileHostTest {
     start();
     String cycle = currentCycle();
     String instrument = PerformanceManager.GetInstrument("Tabla");
-    String[] plainTexts = {cycle, "Tabla", instrument, "Teentaal"};
+    // Handles of every kind reach every text argument, so each export also
+    // meets live objects of the wrong kind.
+    String[] plainTexts = {cycle, "Tabla", instrument, "Teentaal", teentaalFolder(),
+        PerformanceManager.GetMultiStroke(0)};
     ExportSweep.Pools plain = new ExportSweep.Pools(new int[] {0, 1, 2}, plainTexts,
         new int[][] {{0}, {0, 1}, {1, 2, 3}}, new fraction[] {new fraction(1, 2)});
     sweep.run("plain", plain, LIFECYCLE, false, () -> {
       String current = currentCycle();
       plainTexts[0] = current;
       plainTexts[2] = PerformanceManager.GetInstrument("Tabla");
+      plainTexts[4] = teentaalFolder();
+      plainTexts[5] = PerformanceManager.GetMultiStroke(0);
     }, null, SCRATCH);
 
     // Hostile values on a fresh start with a cycle current. The stale
