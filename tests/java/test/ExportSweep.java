@@ -9,6 +9,7 @@ import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
 import java.util.HexFormat;
 import java.util.List;
 import java.util.Map;
@@ -38,6 +39,8 @@ final class ExportSweep {
   final Catalogue catalogue = Catalogue.load();
   final List<String> faults = new ArrayList<>();
   int calls;
+  // The first result of each placeholder, which every later call must repeat.
+  private final Map<Method, Object> placeholders = new HashMap<>();
 
   /**
    * Runs every catalogued native except `skipped` with the pools;
@@ -80,8 +83,6 @@ final class ExportSweep {
       }
     }
   }
-
-  private final Map<Method, Object> placeholders = new java.util.HashMap<>();
 
   // "=fixed": the same result every time, whatever the arguments.
   private boolean matchesFixed(String fixed, Object result, Method method) {
