@@ -33,6 +33,12 @@ std::string TWMidiExporter::directoryOf(const std::string& path) {
   return at == std::string::npos ? std::string() : path.substr(0, at);
 }
 
+bool TWMidiExporter::namesAFile(const std::string& path) {
+  const std::size_t at = path.find_last_of("\\/");
+  const std::string name = at == std::string::npos ? path : path.substr(at + 1);
+  return !name.empty() && name != "." && name != "..";
+}
+
 bool TWMidiExporter::writeExport(const TWComposition& composition, const std::string& path) const {
   TWRenderOptions options;
   options.midiExport = true;
@@ -45,7 +51,7 @@ bool TWMidiExporter::writeExport(const TWComposition& composition, const std::st
 bool TWMidiExporter::saveAsMidi(std::int32_t flag, const std::string& path) {
   preferences_.exportDirectory = RWCollectableString(directoryOf(path));
   TWComposition* composition = compositions_.composition(flag == 0 ? 0 : 1);
-  if (composition == nullptr) return false;
+  if (composition == nullptr || !namesAFile(path)) return false;
   const TWInstrumentTrack* track = composition->firstPlayableTrack();
   const TWRhythmicSequence* arrangement = track != nullptr ? track->arrangement() : nullptr;
   if (arrangement == nullptr) return false;
@@ -70,7 +76,7 @@ std::unique_ptr<TWComposition> TWMidiExporter::itemComposition(const TWCompositi
 bool TWMidiExporter::saveItemAsMidi(const std::string& path) {
   preferences_.exportDirectory = RWCollectableString(directoryOf(path));
   TWRhythmicSequence* item = compositions_.currentSequence();
-  if (item == nullptr) return false;
+  if (item == nullptr || !namesAFile(path)) return false;
   const std::uint32_t loops = static_cast<std::uint32_t>(std::max(1, preferences_.exportNrOfLoops));
   const std::unique_ptr<TWComposition> composition = itemComposition(compositions_, *item, loops);
   return writeExport(*composition, midiFileName(path));

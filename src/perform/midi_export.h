@@ -38,6 +38,10 @@ class TWMidiExporter {
   // The text of `path` before its last separator ("\" or "/"), "" when it
   // has none.
   static std::string directoryOf(const std::string& path);
+  // Whether `path` ends in a file name: not empty and not ending in a
+  // separator, "." or "..". The exports refuse any other path, which would
+  // otherwise become a hidden ".mid" or "..wav" file beside it.
+  static bool namesAFile(const std::string& path);
 
   // The composition that plays `item` `repetitions` times on one track named
   // as the host names the item's base (its alias when it is the current

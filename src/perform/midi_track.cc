@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "instruments/instrument.h"
 #include "instruments/instrument_part.h"
@@ -122,7 +123,11 @@ void TWMIDITrack::writeHeader(const TWTrackHeader& header, const TWMIDIStyle& st
 void TWMIDITrack::bend(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch,
                        std::uint16_t channel, const TWMIDIStyle& style) {
   if (style.compositionPlay) addBendRange(tick, channel);
-  bendOffset_ = toKey - fromKey;
+  // A Sa far outside the keys (a host may store any number) must not
+  // overflow: the offset saturates, the bend itself is clamped below.
+  bendOffset_ = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(toKey) - fromKey, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
   const std::int64_t msb =
       (static_cast<std::int64_t>(toKey) - fromKey + kBendRange) * 8 + style.pitchAdjustment + pitch;
   insertSorted(TWMIDIEvent::pitchBend(tick, channel, msb, 0));

@@ -142,6 +142,12 @@ class TWPlaybackMgr : public TWPerformanceControl {
   std::string rhythmicCycles(std::int64_t part) const;
   RWCString rhythmicCycle(std::int64_t part) const;
   void setRhythmicCycle(std::int64_t part, const RWCString& name);
+  // The root folders (one per raga) of the base named like the melody
+  // track, across its libraries; "" without the part, track or base.
+  std::string ragas(std::int64_t part) const;
+  // The melody track's raga; "" without the track.
+  RWCString raga(std::int64_t part) const;
+  void setRaga(std::int64_t part, const RWCString& name);
   // The same for the melody instrument's "<raga>:Cycles\".
   std::string tunes(std::int64_t part, const RWCString& raga) const;
   RWCString tune(std::int64_t part) const;

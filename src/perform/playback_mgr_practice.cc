@@ -10,6 +10,7 @@
 #include "compose/instrument_track.h"
 #include "compose/practice_listing.h"
 #include "instruments/instrument.h"
+#include "library/components_mgr.h"
 #include "library/factory.h"
 #include "library/folder.h"
 #include "library/swar.h"
@@ -102,6 +103,29 @@ void TWPlaybackMgr::setRhythmicCycle(std::int64_t part, const RWCString& name) {
   if (track == nullptr) return;
   const std::string path = name.str().empty() ? "" : cyclesFolder(*track) + name.str() + "\\";
   track->selectPracticeFolder(RWCString(path), preferences_.tempoPreset(composition->tempoIndex()));
+}
+
+std::string TWPlaybackMgr::ragas(std::int64_t part) const {
+  const TWInstrumentTrack* melody = practiceTrack(part, kMelody);
+  if (melody == nullptr || compositions_ == nullptr) return "";
+  // Named as a track names its base: by alias, else by instrument name.
+  const TWInstrument* base = compositions_->bases().findBase(melody->name());
+  if (base == nullptr) base = compositions_->bases().baseNamed(melody->name());
+  if (base == nullptr) return "";
+  std::string list;
+  for (std::size_t i = 0; i < base->libraryCount(); ++i)
+    if (const TWFactory* library = base->libraryAt(i)) list += library->listFolders(nullptr);
+  return list;
+}
+
+RWCString TWPlaybackMgr::raga(std::int64_t part) const {
+  const TWInstrumentTrack* melody = practiceTrack(part, kMelody);
+  return melody != nullptr ? RWCString(melody->ragaName().str()) : RWCString();
+}
+
+void TWPlaybackMgr::setRaga(std::int64_t part, const RWCString& name) {
+  release();
+  if (TWInstrumentTrack* melody = practiceTrack(part, kMelody)) melody->setRagaName(name);
 }
 
 std::string TWPlaybackMgr::tunes(std::int64_t part, const RWCString& raga) const {

@@ -170,7 +170,7 @@ bool TWWaveExporter::saveAsWave(std::int32_t flag, const std::string& path) {
   const std::int64_t slot = flag == 0 ? 0 : 1;
   TWComposition* composition = compositions_.composition(slot);
   const TWRhythmicSequence* arrangement = arrangementOf(composition);
-  if (arrangement == nullptr) return false;
+  if (arrangement == nullptr || !TWMidiExporter::namesAFile(path)) return false;
   try {
     composition->setDuration((arrangement->length() * LMFraction(600) / composition->tempo()).integerPart());
   } catch (const LMFractionError&) {
@@ -182,7 +182,7 @@ bool TWWaveExporter::saveAsWave(std::int32_t flag, const std::string& path) {
 bool TWWaveExporter::saveItemAsWave(const std::string& path) {
   preferences_.exportDirectory = RWCollectableString(TWMidiExporter::directoryOf(path));
   TWRhythmicSequence* item = compositions_.currentSequence();
-  if (item == nullptr) return false;
+  if (item == nullptr || !TWMidiExporter::namesAFile(path)) return false;
   const std::int64_t frames = itemWaveFrames();
   const std::unique_ptr<TWComposition> composition = TWMidiExporter::itemComposition(compositions_, *item, 1);
   // The performance prepared before, if any, is another composition; this

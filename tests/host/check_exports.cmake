@@ -1,7 +1,11 @@
 # Checks the dynamic symbol table of a JNI library: every defined symbol is a
 # JNI entry point of the host classes (Nudra, PerformanceManager) or the load
-# hooks, and the entry points the host calls first are there.
-#   cmake -DNM=<nm> -DLIBRARY=<libvelacore.so> -P check_exports.cmake
+# hooks, and the entry points the host calls first are there. With a
+# catalogue (one exported symbol first on each line, "#" comments), the
+# library exports exactly the catalogue plus the load hooks; the symbols of
+# PENDING (same form) may still be missing.
+#   cmake -DNM=<nm> -DLIBRARY=<libvelacore.so> [-DCATALOGUE=<file> [-DPENDING=<file>]]
+#         -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT NM OR NOT LIBRARY)
   message(FATAL_ERROR "usage: cmake -DNM=<nm> -DLIBRARY=<library> -P check_exports.cmake")
@@ -39,5 +43,46 @@ foreach(required Java_Nudra_RegisterSelf Java_PerformanceManager_InstrumentPlayb
     message(FATAL_ERROR "${LIBRARY} does not export ${required}")
   endif()
 endforeach()
+if(CATALOGUE)
+  function(read_symbols file out)
+    # Descriptors hold ";" and "[", which CMake lists cannot carry: only the
+    # symbol at the start of each line is taken.
+    file(READ "${file}" text)
+    string(REGEX MATCHALL "(^|\n)Java_[A-Za-z0-9_]+" found "${text}")
+    set(symbols "")
+    foreach(entry IN LISTS found)
+      string(STRIP "${entry}" symbol)
+      list(APPEND symbols "${symbol}")
+    endforeach()
+    set(${out} "${symbols}" PARENT_SCOPE)
+  endfunction()
+  read_symbols("${CATALOGUE}" catalogue)
+  set(pending "")
+  if(PENDING)
+    read_symbols("${PENDING}" pending)
+  endif()
+  set(missing "")
+  foreach(symbol IN LISTS catalogue)
+    if(NOT symbol IN_LIST names AND NOT symbol IN_LIST pending)
+      list(APPEND missing "${symbol}")
+    endif()
+  endforeach()
+  set(extra "")
+  foreach(name IN LISTS names)
+    if(NOT name IN_LIST catalogue AND NOT name MATCHES "^JNI_On(Load|Unload)$")
+      list(APPEND extra "${name}")
+    endif()
+  endforeach()
+  foreach(symbol IN LISTS pending)
+    if(NOT symbol IN_LIST catalogue)
+      list(APPEND extra "${symbol} (pending but not in the catalogue)")
+    endif()
+  endforeach()
+  if(missing OR extra)
+    list(JOIN missing "\n  " shown_missing)
+    list(JOIN extra "\n  " shown_extra)
+    message(FATAL_ERROR "${LIBRARY} does not match ${CATALOGUE}\nmissing:\n  ${shown_missing}\nnot in the catalogue:\n  ${shown_extra}")
+  endif()
+endif()
 list(LENGTH names count)
 message(STATUS "${LIBRARY}: ${count} JNI entry points, nothing else exported")

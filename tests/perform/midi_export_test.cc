@@ -54,6 +54,15 @@ TEST_F(BundledRender, SaveItemAsMidiWritesTheCurrentItemAndRefusesBadPlaces) {
   EXPECT_TRUE(fs::is_directory(work.at("taken.mid")));
 
   EXPECT_FALSE(fs::exists(work.at("missing")));
+
+  // Paths that end in no file name write nothing, not a hidden ".mid".
+  for (const std::string& path : {std::string(), work.dir.string() + "/", work.at("."), work.at("..")}) {
+    EXPECT_FALSE(exporter.saveItemAsMidi(path)) << path;
+  }
+  EXPECT_FALSE(fs::exists(work.at(".mid")));
+  EXPECT_FALSE(fs::exists(work.at("..mid")));
+  EXPECT_TRUE(TWMidiExporter::namesAFile("C:\\Exports\\song"));
+  EXPECT_FALSE(TWMidiExporter::namesAFile("C:\\Exports\\"));
 }
 
 TEST_F(BundledRender, SaveAsMidiNeedsAnArrangementAndSetsOnePass) {

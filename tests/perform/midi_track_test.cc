@@ -2,6 +2,7 @@
 // and the clamping of every data byte.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "perform/midi_track.h"
@@ -103,6 +104,18 @@ TEST(MidiTrackBend, TuningBendOfSaAndItsClamping) {
     EXPECT_EQ(track.events()[0].bendValue(), c.value);
     EXPECT_EQ(track.bendOffset(), c.to - c.from);
   }
+}
+
+TEST(MidiTrackBend, ASaAtTheEdgesOfTheIntegersSaturates) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  TWMIDITrack low;
+  low.bend(0, 1, kMin, 0, 0, TWMIDIStyle{});
+  EXPECT_EQ(low.bendOffset(), kMin);
+  EXPECT_EQ(low.events()[0].bendValue(), 0);
+  TWMIDITrack high;
+  high.bend(0, -1, kMax, 0, 0, TWMIDIStyle{});
+  EXPECT_EQ(high.bendOffset(), kMax);
+  EXPECT_EQ(high.events()[0].bendValue(), 16383);
 }
 
 TEST(MidiTrackBend, WhilePlayingTheMainCompositionTheRangeIsRepeated) {

@@ -63,8 +63,8 @@ JNIEXPORT void JNICALL Java_PerformanceManager_SetTempo(JNIEnv* env, jclass, jin
 JNIEXPORT jint JNICALL Java_PerformanceManager_GetDeltaTempo(JNIEnv* env, jclass, jint practice) {
   return guarded(env, jint{0}, [&] { return jint{practiceTiming().deltaTempo(practice)}; });
 }
-JNIEXPORT jint JNICALL Java_PerformanceManager_SetDeltaTempo(JNIEnv* env, jclass, jint practice, jint delta) {
-  return guarded(env, jint{0}, [&] { return jint{practiceTiming().setDeltaTempo(practice, delta)}; });
+JNIEXPORT void JNICALL Java_PerformanceManager_SetDeltaTempo(JNIEnv* env, jclass, jint practice, jint delta) {
+  guarded(env, [&] { practiceTiming().setDeltaTempo(practice, delta); });
 }
 
 }  // extern "C"

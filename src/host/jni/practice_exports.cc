@@ -1,6 +1,6 @@
 // The exports of the practice parts' tracks: playing and stopping each of
 // the rhythm, melody and drone tracks, and what they play (instrument,
-// cycle, tune, Sa, the drone's pattern, speed and first string, volumes).
+// cycle, raga, tune, Sa, the drone's pattern, speed and first string, volumes).
 // Each is a shim over one operation of the playback manager
 // (perform/playback_mgr.h); p is the practice number.
 
@@ -81,6 +81,16 @@ JNIEXPORT jstring JNICALL Java_PerformanceManager_GetRhythmicCycle(JNIEnv* env, 
 }
 JNIEXPORT void JNICALL Java_PerformanceManager_SetRhythmicCycle(JNIEnv* env, jclass, jint p, jstring name) {
   withText(env, name, [&](const RWCString& value) { playbackMgr().setRhythmicCycle(p, value); });
+}
+
+JNIEXPORT jstring JNICALL Java_PerformanceManager_GetRagas(JNIEnv* env, jclass, jint p) {
+  return guardedText(env, [&] { return ToHostString(env, playbackMgr().ragas(p)); });
+}
+JNIEXPORT jstring JNICALL Java_PerformanceManager_GetRaga(JNIEnv* env, jclass, jint p) {
+  return guardedText(env, [&] { return text(env, playbackMgr().raga(p)); });
+}
+JNIEXPORT void JNICALL Java_PerformanceManager_SetRaga(JNIEnv* env, jclass, jint p, jstring name) {
+  withText(env, name, [&](const RWCString& value) { playbackMgr().setRaga(p, value); });
 }
 
 JNIEXPORT jstring JNICALL Java_PerformanceManager_GetTunes(JNIEnv* env, jclass, jint p, jstring raga) {

@@ -1,6 +1,7 @@
 // The layout exports: the track view and the bol view (RefreshLayouts), the
 // practice views (RefreshPracticeLayouts, RefreshPracticeLayout) and the
-// folder of the practice view's photographs. Each recomputes the slot, then
+// folder of the practice view's photographs, and the placeholder style of
+// the bol view's headers. Each recomputes the slot, then
 // hands the host a copy of it as host objects (host_layouts.h); null when
 // there is nothing to show or the host objects cannot be made.
 
@@ -49,6 +50,19 @@ JNIEXPORT jobject JNICALL Java_PerformanceManager_RefreshPracticeLayout(JNIEnv* 
     const TWViewLayout* layout = layouts->layout(static_cast<std::size_t>(track));
     if (layout == nullptr) return nullptr;
     return toHostLayout(env, factory, *layout, static_cast<std::size_t>(track), TWHostLayoutOptions{false});
+  });
+}
+
+// The style of the bol view's headers has no content of its own: an empty
+// element format, or null when the host cannot make one.
+JNIEXPORT jobject JNICALL Java_PerformanceManager_GetBVHeadersStyle(JNIEnv* env, jclass) {
+  return guarded(env, jobject{nullptr}, [&]() -> jobject {
+    jclass type = env->FindClass("ViewElementFormat");
+    if (type == nullptr) return nullptr;
+    jobject format = nullptr;
+    if (jmethodID make = env->GetMethodID(type, "<init>", "()V")) format = env->NewObject(type, make);
+    env->DeleteLocalRef(type);
+    return format;
   });
 }
 

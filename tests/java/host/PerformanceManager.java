@@ -355,7 +355,7 @@ public final class PerformanceManager {
 
   public static native int GetDeltaTempo(int practice);
 
-  public static native int SetDeltaTempo(int practice, int delta);
+  public static native void SetDeltaTempo(int practice, int delta);
 
   // The cells of the current item.
   public static native String GetAncestor(int cell);
@@ -470,6 +470,8 @@ public final class PerformanceManager {
 
   public static native boolean MoveCellsBoundaries(int a, int b);
 
+  public static native boolean MoveCellsBoundaries(int a, int b, fraction c);
+
   public static native boolean MoveNote(int a, int b, int c, int d);
 
   // ---- tracks and their arrangements
@@ -572,6 +574,10 @@ public final class PerformanceManager {
   public static native boolean CanUndo();
 
   public static native int Undo();
+  public static native void AddSingleStrokes(String a, String b, int c, int d, int e);
+
+  public static native String GetAllSingleStrokes(String unused);
+
   // Glides of the cells of the current item: X the interval, Y the span,
   // Depth the fifth value.
   public static native void SetMeend(int cell, int x, int y, int playNext, int function, int depth);
@@ -673,6 +679,12 @@ public final class PerformanceManager {
 
   public static native void SetRhythmicCycle(int practice, String name);
 
+  public static native String GetRagas(int practice);
+
+  public static native String GetRaga(int practice);
+
+  public static native void SetRaga(int practice, String name);
+
   public static native String GetTunes(int practice, String raga);
 
   public static native String GetTune(int practice);
@@ -718,4 +730,6 @@ public final class PerformanceManager {
   public static native ViewLayout RefreshPracticeLayout(int part, int track);
 
   public static native String GetPVPath(String name);
+
+  public static native ViewElementFormat GetBVHeadersStyle();
 }

@@ -100,7 +100,7 @@ class MidiExportTest {
     assertEquals(5, PerformanceManager.GetDuration(0));
     PerformanceManager.SetTempo(0, 3);
     assertEquals(3, PerformanceManager.GetTempo(0));
-    assertEquals(50, PerformanceManager.SetDeltaTempo(0, 50));
+    PerformanceManager.SetDeltaTempo(0, 50);
     assertEquals(50, PerformanceManager.GetDeltaTempo(0));
     PerformanceManager.SetIncreaseBy(0, 5);
     assertEquals(5, PerformanceManager.GetIncreaseBy(0));
@@ -109,7 +109,8 @@ class MidiExportTest {
     for (int bad : new int[] {-1, 4, Integer.MAX_VALUE}) {
       assertEquals(0, PerformanceManager.GetDuration(bad));
       PerformanceManager.SetDuration(bad, 3);
-      assertEquals(0, PerformanceManager.SetDeltaTempo(bad, 10));
+      PerformanceManager.SetDeltaTempo(bad, 10);
+      assertEquals(0, PerformanceManager.GetDeltaTempo(bad));
     }
     PerformanceManager.SetTempo(0, tempoIndex);
     PerformanceManager.SetCompositionBPM(bpm);

@@ -1,6 +1,7 @@
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
@@ -134,6 +135,18 @@ class PlaybackTest {
     assertEquals(tune, PerformanceManager.GetTune(1));
     assertTrue(PerformanceManager.GetTunes(1, "Yaman").contains(tune));
     assertTrue(PerformanceManager.GetRhythmicCycles(1).contains("Teentaal"));
+    // The ragas are the melody base's root folders; the choice is the track's.
+    assertEquals("Yaman", PerformanceManager.GetRaga(1));
+    assertTrue(PerformanceManager.GetRagas(1).contains("Yaman[0:"), PerformanceManager.GetRagas(1));
+    PerformanceManager.SetRaga(1, "Bhairav");
+    assertEquals("Bhairav", PerformanceManager.GetRaga(1));
+    PerformanceManager.SetRaga(1, null);
+    assertEquals("Bhairav", PerformanceManager.GetRaga(1));
+    assertTrue(PerformanceManager.PlayTanpura(1));
+    PerformanceManager.SetRaga(1, "Yaman");
+    assertEquals(-1, PlaybackProbe.muteMask());
+    assertEquals("", PerformanceManager.GetRaga(9));
+    assertEquals("", PerformanceManager.GetRagas(-1));
     PerformanceManager.SetSa(1, 7);
     assertEquals(7, PerformanceManager.GetSa(1));
     assertEquals("Tanpura (mid range)", PerformanceManager.GetTrackMIDIPatch(1, 2));
@@ -173,6 +186,7 @@ class PlaybackTest {
     assertEquals("", PerformanceManager.GetTrackMIDIPatch(-1, 0));
     assertTrue(PerformanceManager.PlayScale(new int[] {1, 3, 5}));
     assertTrue(PerformanceManager.PlayScale(null));
+    assertNotNull(PerformanceManager.GetBVHeadersStyle());
     PerformanceManager.SetMutedChannel(3, true);
     assertTrue(PerformanceManager.GetMutedChannel(3));
     PerformanceManager.SetMutedChannel(17, true);
