@@ -25,6 +25,8 @@
 // what they hold).
 #pragma once
 
+#include <string_view>
+
 #include <memory>
 #include <unordered_set>
 
@@ -72,7 +74,19 @@ class TWFolder : public RWCollectable, public TWHostNamed {
   int compareTo(const RWCollectable* other) const override;
   // By name only, so that renaming an ancestor never moves this folder.
   unsigned hash() const override;
+  // By full path (samePath).
   bool isEqual(const RWCollectable* other) const override;
+  // Whether `a` and `b` (neither null) have the same path(). Every folder
+  // of a name shares one hash bucket, so this runs once for each folder of
+  // that name on every lookup: it compares the chains of names up to the
+  // roots and builds the path texts only when a key or a name holding a
+  // separator could make two different chains spell one text.
+  static bool samePath(const TWFolder* a, const TWFolder* b);
+  // A name that is not empty and holds no separator ("\\" or ":"): in a
+  // path text it cannot run into the names beside it.
+  static bool isPlainPathName(std::string_view name) {
+    return !name.empty() && name.find_first_of("\\:") == std::string_view::npos;
+  }
 
   // Writes subFolders. Reading needs the library being loaded as the
   // stream's TWFactory service (RWStreamError when it is missing): the folder

@@ -5,6 +5,7 @@
 
 #include "library/factory.h"
 #include "library/folder.h"
+#include "model/item_key.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/rw_stream.h"
 
@@ -47,7 +48,17 @@ unsigned TWRhythmicItem::hash() const { return name().hash(); }
 bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   if (other == this) return true;
   const auto* item = dynamic_cast<const TWRhythmicItem*>(other);
-  return item != nullptr && item->fullPath() == fullPath();
+  if (item == nullptr) return false;
+  // Every item of a name shares one hash bucket, so this runs once for each
+  // item of that name on every lookup. The full path is the folder's path
+  // and the name: compare the two parts without building the texts, unless
+  // a key stands for a path of its own or a name could run into its folder.
+  if (folder_ != nullptr && item->folder_ != nullptr && dynamic_cast<const TWItemKey*>(this) == nullptr &&
+      dynamic_cast<const TWItemKey*>(item) == nullptr) {
+    if (name_ == item->name_) return TWFolder::samePath(folder_, item->folder_);
+    if (TWFolder::isPlainPathName(name_.view()) && TWFolder::isPlainPathName(item->name_.view())) return false;
+  }
+  return item->fullPath() == fullPath();
 }
 
 void TWRhythmicItem::saveGuts(RWvostream& out) const {
