@@ -87,9 +87,8 @@ bool TWFolder::samePath(const TWFolder* a, const TWFolder* b) {
   const TWFolder* x = a;
   const TWFolder* y = b;
   while (x != y) {
-    if (x == nullptr || y == nullptr || dynamic_cast<const TWFolderKey*>(x) != nullptr ||
-        dynamic_cast<const TWFolderKey*>(y) != nullptr)
-      break;
+    // Keys (and copies) are owned by no library; a key's path is its own.
+    if (x == nullptr || y == nullptr || !x->owned_ || !y->owned_) break;
     if (x->isRoot() || y->isRoot()) {
       if (x->isRoot() && y->isRoot()) return x->path() == y->path();
       break;

@@ -80,7 +80,8 @@ class TWFolder : public RWCollectable, public TWHostNamed {
   // of a name shares one hash bucket, so this runs once for each folder of
   // that name on every lookup: it compares the chains of names up to the
   // roots and builds the path texts only when a key or a name holding a
-  // separator could make two different chains spell one text.
+  // separator could make two different chains spell one text. Folders no
+  // library owns (keys, copies) are compared by their texts.
   static bool samePath(const TWFolder* a, const TWFolder* b);
   // A name that is not empty and holds no separator ("\\" or ":"): in a
   // path text it cannot run into the names beside it.

@@ -5,7 +5,6 @@
 
 #include "library/factory.h"
 #include "library/folder.h"
-#include "model/item_key.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/rw_stream.h"
 
@@ -53,8 +52,7 @@ bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   // item of that name on every lookup. The full path is the folder's path
   // and the name: compare the two parts without building the texts, unless
   // a key stands for a path of its own or a name could run into its folder.
-  if (folder_ != nullptr && item->folder_ != nullptr && dynamic_cast<const TWItemKey*>(this) == nullptr &&
-      dynamic_cast<const TWItemKey*>(item) == nullptr) {
+  if (folder_ != nullptr && item->folder_ != nullptr && !pathKey_ && !item->pathKey_) {
     if (name_ == item->name_) return TWFolder::samePath(folder_, item->folder_);
     if (TWFolder::isPlainPathName(name_.view()) && TWFolder::isPlainPathName(item->name_.view())) return false;
   }
