@@ -34,15 +34,18 @@ struct LoadedBase {
 
 }  // namespace
 
-int main() {
+// Arguments, for profiling a smaller run: the number of items, the runs.
+int main(int argc, char** argv) {
   using namespace vela_bench;
+  const std::size_t wanted = argc > 1 ? std::stoul(argv[1]) : kItems;
+  const int runs = argc > 2 ? std::stoi(argv[2]) : kRuns;
   char folderTemplate[] = "/tmp/vela-bench-base-XXXXXX";
   check(::mkdtemp(folderTemplate) != nullptr, "cannot make a temporary folder");
   const std::string folder = folderTemplate;
   const std::string path = folder + "/Generated.vnb";
   const std::string plainPath = folder + "/plain.bin";
-  const std::size_t items = writeGeneratedBase(path, kItems);
-  check(items == kItems, "the generated base has " + std::to_string(items) + " items");
+  const std::size_t items = writeGeneratedBase(path, wanted);
+  check(items == wanted, "the generated base has " + std::to_string(items) + " items");
   const std::string bytes = readPlain(path);
 
   TWPreferences settings;
@@ -50,7 +53,7 @@ int main() {
   std::vector<std::unique_ptr<LoadedBase>> loaded;
   std::size_t itemsRead = 0;
   const Pair load = timePair(
-      kRuns,
+      runs,
       [&] {
         auto base = std::make_unique<LoadedBase>(settings);
         TWInstrument* instrument = base->bases.loadBase(path);
@@ -67,7 +70,7 @@ int main() {
   TWComponentsFile* file = loaded.front()->bases.findFile(path);
   check(file != nullptr, "the loaded file is not known");
   const Pair save = timePair(
-      kRuns,
+      runs,
       [&] {
         check(loaded.front()->bases.saveFile(*file), "the base does not save");
       },
