@@ -86,7 +86,9 @@ class TWFolder : public RWCollectable, public TWHostNamed {
   // A name that is not empty and holds no separator ("\\" or ":"): in a
   // path text it cannot run into the names beside it.
   static bool isPlainPathName(std::string_view name) {
-    return !name.empty() && name.find_first_of("\\:") == std::string_view::npos;
+    for (char c : name)
+      if (c == '\\' || c == ':') return false;
+    return !name.empty();
   }
 
   // Writes subFolders. Reading needs the library being loaded as the
