@@ -1,6 +1,7 @@
 // Rows "base load" and "base save": a generated base of 10,000 items read by
 // the bases manager and saved by it (a backup copy, a write beside, a flush
 // and a rename), against reading and writing as many bytes plainly.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -85,8 +86,19 @@ int main(int argc, char** argv) {
     check(reread != nullptr && reread->library() != nullptr && reread->library()->ownedItems().size() == items,
           "the saved base does not read back whole");
   }
+  // How much of a save is the encoding alone, into memory: the rest is the
+  // backup copy, the flushes to disk and the rename.
+  std::vector<double> encodings;
+  for (int i = 0; i < runs; ++i)
+    encodings.push_back(secondsOf([&] {
+      std::ostringstream encoded;
+      writeComponentsFile(*file, encoded);
+      check(encoded.str().size() == saved.size(), "the encoding differs from the file saved");
+    }));
+  char encoding[64];
+  std::snprintf(encoding, sizeof encoding, ", encoding alone %.1f ms", median(encodings) * 1000);
   printRow("base save", 3, "save", save.ours, "write", save.peer,
-           std::to_string(items) + " items, " + std::to_string(saved.size()) + " bytes, read back whole");
+           std::to_string(items) + " items, " + std::to_string(saved.size()) + " bytes, read back whole" + encoding);
 
   loaded.clear();
   std::filesystem::remove_all(folder);
