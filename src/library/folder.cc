@@ -93,8 +93,9 @@ bool TWFolder::samePath(const TWFolder* a, const TWFolder* b) {
       if (x->isRoot() && y->isRoot()) return x->path() == y->path();
       break;
     }
-    const RWCString xName = x->name();
-    const RWCString yName = y->name();
+    // Owned folders that are not roots are sub-folders (keys are owned by none).
+    const RWCString& xName = static_cast<const TWSubFolder*>(x)->storedName();
+    const RWCString& yName = static_cast<const TWSubFolder*>(y)->storedName();
     if (!(xName == yName)) {
       if (isPlainPathName(xName.view()) && isPlainPathName(yName.view())) return false;
       break;

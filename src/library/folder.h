@@ -195,6 +195,8 @@ class TWSubFolder : public TWFolder {
   // a long chain of folders read from a file cannot exhaust the stack.
   RWCString path() const override;
   RWCString name() const override { return name_; }
+  // The name without a copy (what name() answers).
+  const RWCollectableString& storedName() const { return name_; }
   bool isRoot() const override { return false; }
   TWFolder* parentFolder() const override { return parent_; }
 
