@@ -107,11 +107,7 @@ void RWvostream::saveInPlace(const RWCollectable& object) { writeObject(kInPlace
 
 void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object) {
   RWClassID id = object.isA();
-  if (registered_.empty()) registered_.resize(std::size_t{1} << (8 * sizeof(RWClassID)));
-  if (!registered_[id]) {
-    if (!rwIsRegistered(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
-    registered_[id] = true;
-  }
+  if (!rwIsRegistered(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
   written_.emplace(&object, nextIndex_++);

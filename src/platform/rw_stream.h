@@ -135,10 +135,6 @@ class RWvostream {
   // address was already written as a pointer takes a new index on the reading
   // side, and the numbering must stay in step with it.
   std::uint32_t nextIndex_ = 0;
-  // Classes found registered by this stream: the registry is looked up (under
-  // its lock) once a class, not once an object. Classes are registered when
-  // the library loads, before any stream is written.
-  std::vector<bool> registered_;
   RWStreamServices services_;
 };
 
