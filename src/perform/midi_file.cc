@@ -110,8 +110,9 @@ void putTrack(std::vector<std::uint8_t>& out, const TWMIDITrack& track) {
 
 std::vector<std::uint8_t> TWMidiFile::bytes(const TWRenderedComposition& rendered) {
   const std::vector<const TWMIDITrack*> tracks = rendered.fileTracks();
-  std::vector<std::uint8_t> out;
-  out.insert(out.end(), {'M', 'T', 'h', 'd'});
+  // Made with its first bytes: GCC 12 at -O3 takes an insert into the empty
+  // vector for an overflow.
+  std::vector<std::uint8_t> out{'M', 'T', 'h', 'd'};
   put32(out, 6);
   put16(out, kFormat);
   put16(out, static_cast<std::uint32_t>(tracks.size()));
