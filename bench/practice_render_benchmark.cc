@@ -30,8 +30,8 @@ void RenderFourHourPractice(benchmark::State& state) {
     return;
   }
   TWRhythmicItem* teentaal = item(core, "Tabla", "All:Thekas\\Teentaal\\Teentaal");
-  TWRhythmicItem* sargam = item(core, "Harmonium", "All:Alankars\\Sargam");
-  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Sequence 0");
+  TWRhythmicItem* sargam = item(core, "Harmonium", "All:Alankars\\Alankar 1 Sargam");
+  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
   if (teentaal == nullptr || sargam == nullptr || drone == nullptr) {
     state.SkipWithError("the bundled items are missing");
     return;

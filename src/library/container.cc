@@ -1,6 +1,7 @@
 #include "library/container.h"
 
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 
 #include "library/factory.h"
@@ -184,12 +185,29 @@ void TWContainer::checkRead() {
     for (RWCollectable* member : folder->items())
       if (static_cast<TWRhythmicItem*>(member)->folder() != folder) corrupt("an item listed by another folder");
   }
+  // Items of one name share a hash bucket, and a base may hold hundreds of
+  // them; a lookup of each item would compare it with all of them. The
+  // index is checked instead with one table of (hash, path): every owned
+  // item must be in it or enter it, and no two members may be equal (same
+  // hash, same path), which is what looking each one up would find.
+  std::unordered_set<const RWCollectable*> indexed(items_.begin(), items_.end());
   for (TWRhythmicItem* item : factory_->ownedItems())
-    if (items_.find(item) != item && items_.insert(item) != item) corrupt("two items with one path");
+    if (indexed.count(item) == 0 && items_.insert(item) != item) corrupt("two items with one path");
   // A path is looked up in the folders index; an index entry that compares
   // equal to another folder of the same path would hide it.
   for (RWCollectable* member : folders_)
     if (folders_.find(member) != member) corrupt("two folders with one path");
-  for (RWCollectable* member : items_)
-    if (items_.find(member) != member) corrupt("two items with one path");
+  std::unordered_set<std::string> paths;
+  paths.reserve(items_.entries());
+  for (RWCollectable* member : items_) {
+    const auto* item = dynamic_cast<const TWRhythmicItem*>(member);
+    if (item == nullptr) {
+      if (items_.find(member) != member) corrupt("two items with one path");
+      continue;
+    }
+    const unsigned hash = item->hash();
+    std::string key(reinterpret_cast<const char*>(&hash), sizeof hash);
+    key += item->fullPath().view();
+    if (!paths.insert(std::move(key)).second) corrupt("two items with one path");
+  }
 }

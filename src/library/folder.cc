@@ -78,7 +78,32 @@ unsigned TWFolder::hash() const { return name().hash(); }
 bool TWFolder::isEqual(const RWCollectable* other) const {
   if (other == this) return true;
   const auto* folder = dynamic_cast<const TWFolder*>(other);
-  return folder != nullptr && folder->path() == path();
+  return folder != nullptr && samePath(this, folder);
+}
+
+bool TWFolder::samePath(const TWFolder* a, const TWFolder* b) {
+  // Two sub-folders of different plain names end their paths differently;
+  // of one name, their paths are equal when their parents' are.
+  const TWFolder* x = a;
+  const TWFolder* y = b;
+  while (x != y) {
+    // Keys (and copies) are owned by no library; a key's path is its own.
+    if (x == nullptr || y == nullptr || !x->owned_ || !y->owned_) break;
+    if (x->isRoot() || y->isRoot()) {
+      if (x->isRoot() && y->isRoot()) return x->path() == y->path();
+      break;
+    }
+    // Owned folders that are not roots are sub-folders (keys are owned by none).
+    const RWCString& xName = static_cast<const TWSubFolder*>(x)->storedName();
+    const RWCString& yName = static_cast<const TWSubFolder*>(y)->storedName();
+    if (!(xName == yName)) {
+      if (isPlainPathName(xName.view()) && isPlainPathName(yName.view())) return false;
+      break;
+    }
+    x = x->parentFolder();
+    y = y->parentFolder();
+  }
+  return x == y || a->path() == b->path();
 }
 
 void TWFolder::saveGuts(RWvostream& out) const {

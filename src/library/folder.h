@@ -25,6 +25,8 @@
 // what they hold).
 #pragma once
 
+#include <string_view>
+
 #include <memory>
 #include <unordered_set>
 
@@ -72,7 +74,22 @@ class TWFolder : public RWCollectable, public TWHostNamed {
   int compareTo(const RWCollectable* other) const override;
   // By name only, so that renaming an ancestor never moves this folder.
   unsigned hash() const override;
+  // By full path (samePath).
   bool isEqual(const RWCollectable* other) const override;
+  // Whether `a` and `b` (neither null) have the same path(). Every folder
+  // of a name shares one hash bucket, so this runs once for each folder of
+  // that name on every lookup: it compares the chains of names up to the
+  // roots and builds the path texts only when a key or a name holding a
+  // separator could make two different chains spell one text. Folders no
+  // library owns (keys, copies) are compared by their texts.
+  static bool samePath(const TWFolder* a, const TWFolder* b);
+  // A name that is not empty and holds no separator ("\\" or ":"): in a
+  // path text it cannot run into the names beside it.
+  static bool isPlainPathName(std::string_view name) {
+    for (char c : name)
+      if (c == '\\' || c == ':') return false;
+    return !name.empty();
+  }
 
   // Writes subFolders. Reading needs the library being loaded as the
   // stream's TWFactory service (RWStreamError when it is missing): the folder
@@ -178,6 +195,8 @@ class TWSubFolder : public TWFolder {
   // a long chain of folders read from a file cannot exhaust the stack.
   RWCString path() const override;
   RWCString name() const override { return name_; }
+  // The name without a copy (what name() answers).
+  const RWCollectableString& storedName() const { return name_; }
   bool isRoot() const override { return false; }
   TWFolder* parentFolder() const override { return parent_; }
 

@@ -7,8 +7,8 @@
 
 class TWItemKey : public TWRhythmicItem {
  public:
-  explicit TWItemKey(const RWCString& fullPath) : key_(fullPath) {}
-  TWItemKey(const TWItemKey& other) = default;
+  explicit TWItemKey(const RWCString& fullPath) : key_(fullPath) { markAsPathKey(); }
+  TWItemKey(const TWItemKey& other) : TWRhythmicItem(other), key_(other.key_) { markAsPathKey(); }
 
   bool uses(const TWRhythmicItem*) const override { return false; }
   RWCollectableString fullPath() const override { return key_; }

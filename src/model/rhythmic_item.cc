@@ -1,5 +1,6 @@
 #include "model/rhythmic_item.h"
 
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -46,8 +47,20 @@ unsigned TWRhythmicItem::hash() const { return name().hash(); }
 
 bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   if (other == this) return true;
-  const auto* item = dynamic_cast<const TWRhythmicItem*>(other);
-  return item != nullptr && item->fullPath() == fullPath();
+  // Items of one name are mostly of one class: the same dynamic type needs
+  // no search of the class tree (a third of a load went into these casts).
+  const auto* item = typeid(*other) == typeid(*this) ? static_cast<const TWRhythmicItem*>(other)
+                                                     : dynamic_cast<const TWRhythmicItem*>(other);
+  if (item == nullptr) return false;
+  // Every item of a name shares one hash bucket, so this runs once for each
+  // item of that name on every lookup. The full path is the folder's path
+  // and the name: compare the two parts without building the texts, unless
+  // a key stands for a path of its own or a name could run into its folder.
+  if (folder_ != nullptr && item->folder_ != nullptr && !pathKey_ && !item->pathKey_) {
+    if (name_ == item->name_) return TWFolder::samePath(folder_, item->folder_);
+    if (TWFolder::isPlainPathName(name_.view()) && TWFolder::isPlainPathName(item->name_.view())) return false;
+  }
+  return item->fullPath() == fullPath();
 }
 
 void TWRhythmicItem::saveGuts(RWvostream& out) const {

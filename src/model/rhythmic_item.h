@@ -126,7 +126,13 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   // same path as its original and must not take its entry).
   void removeUser(const TWRhythmicSequence* sequence);
 
+ protected:
+  // For a lookup key, whose fullPath is a text of its own rather than its
+  // folder's path and its name.
+  void markAsPathKey() { pathKey_ = true; }
+
  private:
+  bool pathKey_ = false;
   std::int32_t reserved_ = 0;
   RWCollectableString name_ = "Item";
   RWCollectableString comments_;

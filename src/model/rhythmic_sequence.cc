@@ -82,17 +82,23 @@ TWSymbolManager* TWRhythmicSequence::symbols() const {
 // ---------------------------------------------------------------- nesting
 
 bool TWRhythmicSequence::contains(const TWRhythmicItem* item, const TWRhythmicSequence* sequence) {
+  return containsAny(std::vector<const TWRhythmicItem*>{item}, sequence);
+}
+
+bool TWRhythmicSequence::containsAny(const std::vector<const TWRhythmicItem*>& items,
+                                     const TWRhythmicSequence* sequence) {
   // Depth-first over the cells, without recursion (a long chain of nested
   // sequences must not exhaust the stack) and visiting each sequence once
   // (a shared sub-sequence is not walked again).
-  if (item == nullptr || !item->isSequence()) return false;
   std::vector<const TWRhythmicSequence*> pending;
   std::unordered_set<const TWRhythmicSequence*> seen;
   auto push = [&](const TWRhythmicItem* candidate) {
-    const auto* nested = dynamic_cast<const TWRhythmicSequence*>(candidate);
-    if (nested != nullptr && seen.insert(nested).second) pending.push_back(nested);
+    // Only sequences answer isSequence, so the cast is exact.
+    if (candidate == nullptr || !candidate->isSequence()) return;
+    const auto* nested = static_cast<const TWRhythmicSequence*>(candidate);
+    if (seen.insert(nested).second) pending.push_back(nested);
   };
-  push(item);
+  for (const TWRhythmicItem* item : items) push(item);
   while (!pending.empty()) {
     const TWRhythmicSequence* current = pending.back();
     pending.pop_back();

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/fraction.h"
 #include "model/loop_sequence.h"
@@ -130,6 +131,9 @@ class TWRhythmicSequence : public TWRhythmicItem {
 
   // Whether `item` is `sequence` or plays it somewhere inside.
   static bool contains(const TWRhythmicItem* item, const TWRhythmicSequence* sequence);
+  // Whether any of `items` is `sequence` or plays it somewhere inside; one
+  // walk however many of them share sub-sequences.
+  static bool containsAny(const std::vector<const TWRhythmicItem*>& items, const TWRhythmicSequence* sequence);
   // Whether cells of this sequence may play `item` (it does not contain this).
   bool canPlay(const TWRhythmicItem* item) const;
 

@@ -1,5 +1,6 @@
 // Persistence of sequences, cycles and patterns.
 #include <iostream>
+#include <vector>
 
 #include "library/factory.h"
 #include "library/symbol_manager.h"
@@ -85,8 +86,10 @@ void TWRhythmicSequence::adoptReadCells() {
   // Every item the cells play has been read completely by now, except the
   // sequences whose reading led here; a cell that plays one of those would
   // make the sequence play itself, so the check sees all there is.
-  for (std::size_t i = 0; i < cellCount(); ++i)
-    if (!canPlay(cell(i)->item())) throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
+  std::vector<const TWRhythmicItem*> played;
+  played.reserve(cellCount());
+  for (std::size_t i = 0; i < cellCount(); ++i) played.push_back(cell(i)->item());
+  if (containsAny(played, this)) throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
   for (std::size_t i = 0; i < cellCount(); ++i) {
     TWSequencedItem* here = cell(i);
     here->attach(this);

@@ -72,21 +72,31 @@ bool putEvent(std::vector<std::uint8_t>& out, const TWMIDIEvent& e) {
 }
 
 void putTrack(std::vector<std::uint8_t>& out, const TWMIDITrack& track) {
-  std::vector<TWMIDIEvent> events = track.events();
-  // Time order; events of one tick keep the order they were made in.
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TWMIDIEvent& a, const TWMIDIEvent& b) { return a.time < b.time; });
+  const std::vector<TWMIDIEvent>& made = track.events();
+  // Time order; events of one tick keep the order they were made in. Tracks
+  // are mostly made in order already, and then need no sorted copy.
+  const auto byTime = [](const TWMIDIEvent& a, const TWMIDIEvent& b) { return a.time < b.time; };
+  std::vector<TWMIDIEvent> sorted;
+  if (!std::is_sorted(made.begin(), made.end(), byTime)) {
+    sorted = made;
+    std::stable_sort(sorted.begin(), sorted.end(), byTime);
+  }
+  const std::vector<TWMIDIEvent>& events = sorted.empty() ? made : sorted;
   std::vector<std::uint8_t> body;
+  body.reserve(events.size() * 4 + 16);
   std::uint32_t now = 0;
   std::uint32_t end = 0;
   for (const TWMIDIEvent& e : events) {
     end = std::max(end, e.time);
     if (e.isMeta() && e.status == TWMIDIEvent::kEndOfTrack) continue;
-    std::vector<std::uint8_t> bytes;
-    if (!putEvent(bytes, e)) continue;
+    // The delta time goes first; it is taken back when the event is not written.
+    const std::size_t mark = body.size();
     putVarLength(body, e.time - now);
+    if (!putEvent(body, e)) {
+      body.resize(mark);
+      continue;
+    }
     now = e.time;
-    body.insert(body.end(), bytes.begin(), bytes.end());
   }
   // One end of track, after everything (a list without one still ends).
   putVarLength(body, end - now);
@@ -100,8 +110,9 @@ void putTrack(std::vector<std::uint8_t>& out, const TWMIDITrack& track) {
 
 std::vector<std::uint8_t> TWMidiFile::bytes(const TWRenderedComposition& rendered) {
   const std::vector<const TWMIDITrack*> tracks = rendered.fileTracks();
-  std::vector<std::uint8_t> out;
-  out.insert(out.end(), {'M', 'T', 'h', 'd'});
+  // Made with its first bytes: GCC 12 at -O3 takes an insert into the empty
+  // vector for an overflow.
+  std::vector<std::uint8_t> out{'M', 'T', 'h', 'd'};
   put32(out, 6);
   put16(out, kFormat);
   put16(out, static_cast<std::uint32_t>(tracks.size()));

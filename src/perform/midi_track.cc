@@ -44,6 +44,7 @@ std::int64_t rootTenThousandths(std::int64_t q) {
 void TWMIDITrack::clear() {
   events_.clear();
   tempoMap_.clear();
+  reachedTick_.clear();
   bendOffset_ = 0;
 }
 
@@ -66,18 +67,22 @@ void TWMIDITrack::addEndOfTrack(std::int64_t tick) { addEvent(TWMIDIEvent::meta(
 void TWMIDITrack::addTempo(std::int64_t tick, const LMFraction& tempo, const LMFraction& multiplier) {
   const std::int32_t bpm = std::clamp(tempo.integerPart(), 0, 255);
   insertSorted(TWMIDIEvent::meta(tick, TWMIDIEvent::kTempo, 0, static_cast<std::uint8_t>(bpm)));
-  tempoMap_.push_back(TWTempoEntry{tick, bpm, multiplier.integerPart()});
+  appendTempoEntry(TWTempoEntry{tick, bpm, multiplier.integerPart()});
+}
+
+void TWMIDITrack::appendTempoEntry(const TWTempoEntry& entry) {
+  tempoMap_.push_back(entry);
+  reachedTick_.push_back(reachedTick_.empty() ? entry.tick : std::max(reachedTick_.back(), entry.tick));
 }
 
 std::pair<LMFraction, LMFraction> TWMIDITrack::tempoAt(std::int64_t tick) const {
   // In stored order: the lead-in's entry comes after the end marker and is
-  // never the answer.
-  for (std::size_t i = 0; i < tempoMap_.size(); ++i) {
-    if (tempoMap_[i].tick <= tick) continue;
-    if (i == 0) break;
-    return {LMFraction(tempoMap_[i - 1].tempo), LMFraction(tempoMap_[i - 1].multiplier)};
-  }
-  return {LMFraction(120), LMFraction(1)};
+  // never the answer. The first entry after `tick` in that order is the
+  // first whose reached tick lies after it.
+  const auto after = std::upper_bound(reachedTick_.begin(), reachedTick_.end(), tick);
+  if (after == reachedTick_.end() || after == reachedTick_.begin()) return {LMFraction(120), LMFraction(1)};
+  const TWTempoEntry& entry = tempoMap_[static_cast<std::size_t>(after - reachedTick_.begin()) - 1];
+  return {LMFraction(entry.tempo), LMFraction(entry.multiplier)};
 }
 
 std::int64_t TWMIDITrack::endTick() const { return events_.empty() ? 0 : events_.back().time; }

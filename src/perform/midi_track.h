@@ -87,7 +87,7 @@ class TWMIDITrack {
   // (tick, int(tempo), int(multiplier)) appended.
   void addTempo(std::int64_t tick, const LMFraction& tempo, const LMFraction& multiplier);
   // Appends a map entry without a tempo event (the map's end marker).
-  void appendTempoEntry(const TWTempoEntry& entry) { tempoMap_.push_back(entry); }
+  void appendTempoEntry(const TWTempoEntry& entry);
   // The map entry in force at `tick`: the one before the first entry after
   // `tick`; (120, 1) before the first entry and past the last.
   std::pair<LMFraction, LMFraction> tempoAt(std::int64_t tick) const;
@@ -125,5 +125,9 @@ class TWMIDITrack {
   std::string name_;
   std::vector<TWMIDIEvent> events_;
   std::vector<TWTempoEntry> tempoMap_;
+  // For each map entry, the latest tick of the entries up to it: rising, so
+  // the first entry after a tick is found by halving (a render asks once a
+  // pass, and a long practice part has hundreds of entries).
+  std::vector<std::int64_t> reachedTick_;
   std::int32_t bendOffset_ = 0;
 };

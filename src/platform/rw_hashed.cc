@@ -10,14 +10,13 @@ RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
   // The multimap does not keep insertion order among equal hashes; the
   // first inserted of the equal members is the one found.
   RWCollectable* earliest = nullptr;
-  std::size_t earliestAt = RW_NPOS;
+  std::uint64_t earliestOrder = UINT64_MAX;
   for (auto it = from; it != to; ++it) {
-    if (it->second != target && !it->second->isEqual(target)) continue;
-    auto at = static_cast<std::size_t>(std::find(members_.begin(), members_.end(), it->second) - members_.begin());
-    if (at < earliestAt) {
-      earliestAt = at;
-      earliest = it->second;
-    }
+    const Entry& entry = it->second;
+    if (entry.order >= earliestOrder) continue;
+    if (entry.member != target && !entry.member->isEqual(target)) continue;
+    earliestOrder = entry.order;
+    earliest = entry.member;
   }
   return earliest;
 }
@@ -27,21 +26,25 @@ std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const
   std::size_t count = 0;
   auto [from, to] = byHash_.equal_range(target->hash());
   for (auto it = from; it != to; ++it)
-    if (it->second == target || it->second->isEqual(target)) ++count;
+    if (it->second.member == target || it->second.member->isEqual(target)) ++count;
   return count;
 }
 
 void RWHashedCollection::add(RWCollectable* member) {
+  const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
-  byHash_.emplace(member->hash(), member);
+  orders_.push_back(order);
+  byHash_.emplace(member->hash(), Entry{member, order});
 }
 
 void RWHashedCollection::eraseAt(std::size_t position) {
   RWCollectable* member = members_[position];
+  const std::uint64_t order = orders_[position];
   members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(position));
+  orders_.erase(orders_.begin() + static_cast<std::ptrdiff_t>(position));
   auto [from, to] = byHash_.equal_range(member->hash());
   for (auto it = from; it != to; ++it)
-    if (it->second == member) {
+    if (it->second.order == order) {
       byHash_.erase(it);
       break;
     }
@@ -66,12 +69,14 @@ void RWHashedCollection::truncate(std::size_t count) {
 
 void RWHashedCollection::clear() {
   members_.clear();
+  orders_.clear();
   byHash_.clear();
 }
 
 void RWHashedCollection::clearAndDestroy() {
   std::vector<RWCollectable*> members;
   members.swap(members_);
+  orders_.clear();
   byHash_.clear();
   destroyDistinct(members);
 }

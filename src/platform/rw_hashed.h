@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,8 +40,18 @@ class RWHashedCollection : public RWCollection {
  private:
   void eraseAt(std::size_t position);
 
+  // Members in insertion order, each with its insertion number (parallel),
+  // and the same by hash. The numbers rise with the order of members_, so
+  // the earliest of several equal members is the one of the lowest number,
+  // found without a scan of members_.
+  struct Entry {
+    RWCollectable* member;
+    std::uint64_t order;
+  };
   std::vector<RWCollectable*> members_;
-  std::unordered_multimap<unsigned, RWCollectable*> byHash_;
+  std::vector<std::uint64_t> orders_;
+  std::unordered_multimap<unsigned, Entry> byHash_;
+  std::uint64_t nextOrder_ = 0;
 };
 
 // A set: an insert of a member equal to one already held is refused and

@@ -359,11 +359,20 @@ RWvistream& operator>>(RWvistream& in, RWCollectableString*& object) {
 
 // ---------------------------------------------------------------- portable forms
 
+// Values are a few bytes each: straight to the stream buffer, without the
+// formatted stream's sentry around every one, with the same state on failure.
 void RWpostream::putBytes(const void* bytes, std::size_t count) {
-  bytes_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+  const auto wanted = static_cast<std::streamsize>(count);
+  std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
+  if (buffer == nullptr || buffer->sputn(static_cast<const char*>(bytes), wanted) != wanted)
+    bytes_.setstate(std::ios::badbit);
 }
 
 void RWpistream::getBytes(void* bytes, std::size_t count) {
-  bytes_.read(static_cast<char*>(bytes), static_cast<std::streamsize>(count));
-  if (static_cast<std::size_t>(bytes_.gcount()) != count) throw RWTruncatedStreamError("stream ends early");
+  const auto wanted = static_cast<std::streamsize>(count);
+  std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
+  if (buffer == nullptr || buffer->sgetn(static_cast<char*>(bytes), wanted) != wanted) {
+    bytes_.setstate(std::ios::eofbit | std::ios::failbit);
+    throw RWTruncatedStreamError("stream ends early");
+  }
 }

@@ -1,0 +1,87 @@
+// Row "practice render": a four-hour practice part (tabla, harmonium and
+// tanpura over the bundled bases, the tempo rising every eight cycles)
+// rendered to MIDI events and written as a MIDI file, against writing the
+// same bytes plainly.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compose/composition.h"
+#include "host/core.h"
+#include "library/factory.h"
+#include "perform/midi_file.h"
+#include "perform/practice_timing.h"
+#include "perform/sequencer.h"
+#include "plain_file.h"
+#include "row.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+
+TWRhythmicItem* item(TWCore& core, const char* base, const char* path) {
+  TWInstrument* instrument = core.bases().findBase(base);
+  return instrument != nullptr && instrument->library() != nullptr ? instrument->library()->findItem(path) : nullptr;
+}
+
+}  // namespace
+
+int main() {
+  using namespace vela_bench;
+  TWCore core;
+  core.preferences().setDirectories(std::string(VELA_BASES_DIR) + "/..");
+  check(core.bases().loadAutoLoadBases(), "the bundled bases do not load");
+  TWRhythmicItem* teentaal = item(core, "Tabla", "All:Thekas\\Teentaal\\Teentaal");
+  TWRhythmicItem* sargam = item(core, "Harmonium", "All:Alankars\\Alankar 1 Sargam");
+  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
+  check(teentaal != nullptr && sargam != nullptr && drone != nullptr, "the bundled items are missing");
+  const TWCompositionServices& services = core.compositions().compositionServices();
+  TWComposition practice(RWCString("Tabla"), teentaal, 1, services);
+  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Harmonium", &practice, sargam, services));
+  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Tanpura", &practice, drone, services));
+  practice.track(1)->setChannel(1);
+  practice.track(2)->setChannel(2);
+  practice.assignAlternateChannels();
+  practice.setPracticePart(true);
+  practice.setTempo(LMFraction(100));
+  practice.setIncreaseBy(1);
+  practice.setAvartans(1);  // 8 cycles between increases
+  practice.setDuration(durationForPreset(17));  // four hours
+
+  char folderTemplate[] = "/tmp/vela-bench-render-XXXXXX";
+  check(::mkdtemp(folderTemplate) != nullptr, "cannot make a temporary folder");
+  const std::string folder = folderTemplate;
+  const std::string path = folder + "/Practice.mid";
+  const std::string plainPath = folder + "/plain.bin";
+
+  TWRenderOptions options;
+  options.preferences = &core.preferences();
+  std::size_t events = 0;
+  std::vector<std::uint8_t> bytes;
+  {
+    const TWRenderedComposition rendered = TWSequencer::render(practice, options);
+    bytes = TWMidiFile::bytes(rendered);
+  }
+  const Pair render = timePair(
+      kRuns,
+      [&] {
+        const TWRenderedComposition rendered = TWSequencer::render(practice, options);
+        events = rendered.eventCount();
+        std::string error;
+        check(TWMidiFile::write(path, rendered, &error), "the MIDI file is not written: " + error);
+      },
+      [&] { writePlain(plainPath, bytes.data(), bytes.size()); });
+  const std::string written = readPlain(path);
+  check(written.size() == bytes.size() && std::memcmp(written.data(), bytes.data(), bytes.size()) == 0,
+        "the MIDI file written differs from the bytes rendered");
+  // Four hours at 100 bpm and more: tens of thousands of beats, each striking.
+  check(events > 100000, "only " + std::to_string(events) + " events for four hours");
+  printRow("practice render", 3, "render+write", render.ours, "write", render.peer,
+           std::to_string(events) + " events, " + std::to_string(bytes.size()) + " bytes");
+  std::filesystem::remove_all(folder);
+  return 0;
+}
