@@ -33,43 +33,9 @@
 #include "model/rhythmic_sequence.h"
 #include "perform/practice_timing.h"
 #include "platform/safe_file.h"
+#include "source_text.h"
 
 namespace {
-
-struct SourceError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string trim(const std::string& text) {
-  const char* blanks = " \t\r";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find(separator, start);
-    fields.push_back(trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
-  }
-}
-
-int number(const std::string& text) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size()) throw SourceError("not a number: \"" + text + "\"");
-  return value;
-}
 
 // One track of the source: the base it plays and the folder, below the
 // folder the practice listing looks in, that holds its item.
@@ -140,22 +106,9 @@ void parseLine(PartSource& part, const std::string& keyword, const std::string& 
 }
 
 PartSource readSource(const std::string& sourcePath) {
-  std::ifstream source(sourcePath);
-  if (!source) throw std::runtime_error("cannot read " + sourcePath);
   PartSource part;
-  std::string text;
-  for (int line = 1; std::getline(source, text); ++line) {
-    text = trim(text);
-    if (text.empty() || text[0] == '#') continue;
-    std::size_t blank = text.find_first_of(" \t");
-    std::string keyword = text.substr(0, blank);
-    std::string rest = blank == std::string::npos ? std::string() : trim(text.substr(blank));
-    try {
-      parseLine(part, keyword, rest);
-    } catch (const std::exception& error) {
-      throw std::runtime_error(sourcePath + ":" + std::to_string(line) + ": " + error.what());
-    }
-  }
+  forEachSourceLine(sourcePath,
+                    [&part](const std::string& keyword, const std::string& rest) { parseLine(part, keyword, rest); });
   std::string missing;
   if (part.file.empty()) missing = "file";
   else if (part.tempoIndex < 0) missing = "tempo";
