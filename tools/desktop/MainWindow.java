@@ -44,8 +44,8 @@ final class MainWindow extends JFrame {
   private final BolEntryBar entry = new BolEntryBar(bolView, status::show, this::edited);
   private final PracticePane practice = new PracticePane(status::show);
   private final TrackPane tracks = new TrackPane(status::show);
-  private final MidiExport midi = new MidiExport(status::show);
-  private final WaveExport wave = new WaveExport(status::show);
+  private final ItemExport midi = ItemExport.midi(status::show);
+  private final ItemExport wave = ItemExport.wave(status::show);
   private final JTabbedPane tabs = new JTabbedPane();
   private String base;
   // Cells marked by Ctrl+X move where they are pasted; copied cells replace the selection.
@@ -127,11 +127,11 @@ final class MainWindow extends JFrame {
     return messages;
   }
 
-  MidiExport midi() {
+  ItemExport midi() {
     return midi;
   }
 
-  WaveExport wave() {
+  ItemExport wave() {
     return wave;
   }
 
