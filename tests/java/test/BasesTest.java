@@ -29,23 +29,16 @@ class BasesTest {
   private static final Path DIR = Path.of(System.getProperty("user.dir"));
   private static final Path BASES = DIR.resolve("Bases");
   private static final String SEP = "\u00a7";
-  private static String autoLoadBefore;
+  private static final CoreSession core = new CoreSession();
 
   @BeforeAll
   static void start() {
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    autoLoadBefore = PerformanceManager.GetAutoLoadBases();
-    PerformanceManager.SetAutoLoadBases("Tabla.vnb;;Tanpura.vnb;Harmonium-All.vnb");
-    restart();
+    core.start("Tabla.vnb;;Tanpura.vnb;Harmonium-All.vnb", 1);
   }
 
   @AfterAll
   static void cleanUp() throws IOException {
-    PerformanceManager.Exit(0);
-    PerformanceManager.SetAutoLoadBases(autoLoadBefore);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
+    core.end();
   }
 
   /** A new start with the bases of the auto-load list. */

@@ -35,18 +35,14 @@ class CellEditingTest {
   private static final String SILENCE = "-";
   private static final List<String> THEKA = List.of("Dha", "Dhin", "Dhin", "Dha", "Dha", "Dhin", "Dhin", "Dha",
       "Dha", "Tin", "Tin", "Ta", "Ta", "Dhin", "Dhin", "Dha");
-  private static String autoLoadBefore;
+  private static final CoreSession core = new CoreSession();
   private static byte[] tablaBefore;
   private static int emphasisOfDhin;
 
   @BeforeAll
   static void start() throws IOException {
     tablaBefore = Files.readAllBytes(TABLA);
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    autoLoadBefore = PerformanceManager.GetAutoLoadBases();
-    PerformanceManager.SetAutoLoadBases("Tabla.vnb");
-    BasesTest.restart();
+    core.start("Tabla.vnb", 1);
     PerformanceManager.SetCurrentBase("Tabla");
   }
 
@@ -60,10 +56,7 @@ class CellEditingTest {
       // Without the cycle the base is the file it was.
       assertArrayEquals(tablaBefore, Files.readAllBytes(TABLA));
     }
-    PerformanceManager.Exit(0);
-    PerformanceManager.SetAutoLoadBases(autoLoadBefore);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
+    core.end();
   }
 
   static String thekasFolder() {

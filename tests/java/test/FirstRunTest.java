@@ -30,11 +30,7 @@ class FirstRunTest {
 
   @BeforeAll
   static void start() throws IOException {
-    try (var present = Files.list(DIR)) {
-      assertEquals(List.of(), present.toList(), "the working directory must start empty");
-    }
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
+    CoreSession.registerInEmptyFolder();
   }
 
   @AfterAll

@@ -5,8 +5,6 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -18,27 +16,19 @@ import org.junit.jupiter.api.Test;
  * runs the same test). Nothing is saved: the base on disk stays as it was.
  */
 class HandleIdentityTest {
-  private static final Path DIR = Path.of(System.getProperty("user.dir"));
-  private static String autoLoadBefore;
+  private static final CoreSession core = new CoreSession();
   private static String tabla;
 
   @BeforeAll
   static void start() {
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    autoLoadBefore = PerformanceManager.GetAutoLoadBases();
-    PerformanceManager.SetAutoLoadBases("Tabla.vnb");
-    BasesTest.restart();
+    core.start("Tabla.vnb", 1);
     PerformanceManager.SetCurrentBase("Tabla");
     tabla = PerformanceManager.GetInstrument("Tabla");
   }
 
   @AfterAll
   static void cleanUp() throws IOException {
-    PerformanceManager.Exit(0);
-    PerformanceManager.SetAutoLoadBases(autoLoadBefore);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
+    core.end();
   }
 
   static String newCycle(String name) {

@@ -3,8 +3,6 @@ import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.AfterAll;
@@ -19,23 +17,17 @@ import org.junit.jupiter.api.Test;
  * which plays at the audio clock's pace.
  */
 class HighlightingTest {
-  private static final Path DIR = Path.of(System.getProperty("user.dir"));
+  private static final CoreSession core = new CoreSession();
 
   @BeforeAll
   static void start() {
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    PerformanceManager.SetAutoLoadBases("Tabla.vnb");
-    PerformanceManager.Exit(0);
-    assertEquals(0, PerformanceManager.InitNudra(1));
+    core.start("Tabla.vnb", 1);
   }
 
   @AfterAll
   static void cleanUp() throws IOException {
     PerformanceManager.StopAllPlayback();
-    PerformanceManager.Exit(0);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
+    core.end();
   }
 
   /** The element of each note rectangle of the layout, in order. */

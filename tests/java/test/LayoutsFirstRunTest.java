@@ -2,8 +2,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 
 import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
 import java.util.List;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
@@ -16,18 +14,13 @@ import org.junit.jupiter.api.Test;
  * parts to work with and layouts to draw.
  */
 class LayoutsFirstRunTest {
-  private static final Path DIR = Path.of(System.getProperty("user.dir"));
   private static final List<String> STEPS = List.of("Loading global components...", "Loading Practice Part 1...",
       "Loading Practice Part 2...", "Loading Practice Part 3...", "Loading Default Composition...",
       "Refreshing layouts...", "");
 
   @BeforeAll
   static void start() throws IOException {
-    try (var present = Files.list(DIR)) {
-      assertEquals(List.of(), present.toList(), "the working directory must start empty");
-    }
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
+    CoreSession.registerInEmptyFolder();
   }
 
   @AfterAll

@@ -23,24 +23,19 @@ import org.junit.jupiter.api.Test;
 class PlaybackTest {
   private static final Path DIR = Path.of(System.getProperty("user.dir"));
   private static final Path PART = DIR.resolve("Playback Practice.vnp");
+  private static final CoreSession core = new CoreSession();
 
   @BeforeAll
   static void start() {
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    PerformanceManager.SetAutoLoadBases("Tabla.vnb;Tanpura.vnb;Harmonium-All.vnb");
-    PerformanceManager.Exit(0);
-    assertEquals(0, PerformanceManager.InitNudra(1));
+    core.start("Tabla.vnb;Tanpura.vnb;Harmonium-All.vnb", 1);
   }
 
   @AfterAll
   static void cleanUp() throws IOException {
     PerformanceManager.StopAllPlayback();
     PerformanceManager.ClearComposition(1);
-    PerformanceManager.Exit(0);
+    core.end();
     Files.deleteIfExists(PART);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
   }
 
   @BeforeEach

@@ -20,27 +20,19 @@ import org.junit.jupiter.api.Test;
 class PracticePartTest {
   private static final Path DIR = Path.of(System.getProperty("user.dir"));
   private static final List<Path> written = new ArrayList<>();
-  private static String autoLoadBefore;
+  private static final CoreSession core = new CoreSession();
 
   @BeforeAll
   static void start() {
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    autoLoadBefore = PerformanceManager.GetAutoLoadBases();
-    PerformanceManager.SetAutoLoadBases("Tabla.vnb;Tanpura.vnb;Harmonium-All.vnb");
-    PerformanceManager.Exit(0);
-    assertEquals(0, PerformanceManager.InitNudra(1));
+    core.start("Tabla.vnb;Tanpura.vnb;Harmonium-All.vnb", 1);
   }
 
   @AfterAll
   static void cleanUp() throws IOException {
     // Cleared, the slot has no file for shut-down to write back.
     PerformanceManager.ClearComposition(1);
-    PerformanceManager.Exit(0);
-    PerformanceManager.SetAutoLoadBases(autoLoadBefore);
+    core.end();
     for (Path file : written) Files.deleteIfExists(file);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
   }
 
   record Lehra(String raga, String tune, String name) {}

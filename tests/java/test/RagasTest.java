@@ -34,24 +34,16 @@ class RagasTest {
   private static final int[] UP = {0, 2, 4, 5, 7, 9, 11, 12};
   private static final int[] DOWN = {12, 11, 9, 7, 5, 4, 2, 0};
   private static final int[] MOODS = {1, 0, 0, 1, 0, 0, 0, 0, 1};
-  private static String autoLoadBefore;
+  private static final CoreSession core = new CoreSession();
 
   @BeforeAll
   static void start() {
-    Nudra.clear();
-    assertEquals(0, Nudra.RegisterSelf());
-    autoLoadBefore = PerformanceManager.GetAutoLoadBases();
-    PerformanceManager.SetAutoLoadBases("Harmonium-All.vnb");
-    PerformanceManager.Exit(0);
-    assertEquals(0, PerformanceManager.InitNudra(1));
+    core.start("Harmonium-All.vnb", 1);
   }
 
   @AfterAll
   static void cleanUp() throws IOException {
-    PerformanceManager.Exit(0);
-    PerformanceManager.SetAutoLoadBases(autoLoadBefore);
-    Files.deleteIfExists(DIR.resolve("Preferences.dat"));
-    Nudra.clear();
+    core.end();
   }
 
   private static Map<String, byte[]> snapshot() throws IOException {
