@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jvm_folder.h"
 #include "platform/process.h"
 #include "row.h"
 
@@ -15,21 +16,11 @@ constexpr int kRuns = 5;
 // Tabla, Tanpura and Harmonium.
 constexpr int kBundledBases = 3;
 
-void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::create_directories(to);
-  for (const auto& entry : std::filesystem::directory_iterator(from))
-    std::filesystem::copy_file(entry.path(), to / entry.path().filename());
-}
-
 }  // namespace
 
 int main() {
   using namespace vela_bench;
-  char folderTemplate[] = "/tmp/vela-bench-jvm-XXXXXX";
-  check(::mkdtemp(folderTemplate) != nullptr, "cannot make a temporary folder");
-  const std::string folder = folderTemplate;
-  copyFolder(VELA_BASES_DIR, folder + "/Bases");
-  copyFolder(VELA_DLS_DIR, folder + "/DLS");
+  const std::string folder = makeJvmFolder("jvm");
   const std::string classPath = VELA_BENCH_JAR ":" VELA_HOST_JAR;
   const std::vector<std::string> start = {"-Djava.library.path=" VELA_LIBRARY_DIR, "-cp", classPath, "BenchInitNudra"};
   const std::vector<std::string> empty = {"-cp", classPath, "BenchEmptyMain"};

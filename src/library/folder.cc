@@ -106,6 +106,22 @@ bool TWFolder::samePath(const TWFolder* a, const TWFolder* b) {
   return x == y || a->path() == b->path();
 }
 
+bool TWFolder::hasPath(const TWFolder* folder, std::string_view text) {
+  if (!folder->owned_) return folder->path().view() == text;
+  // Owned folders that are not roots are sub-folders, whose path is the
+  // path above them and their name with a backslash (TWSubFolder::path).
+  const TWFolder* x = folder;
+  while (x != nullptr && !x->isRoot()) {
+    const RWCString name = x->owned_ ? RWCString() : x->name();
+    const std::string_view own = x->owned_ ? static_cast<const TWSubFolder*>(x)->storedName().view() : name.view();
+    if (text.size() <= own.size() || text.back() != '\\' || text.substr(text.size() - 1 - own.size(), own.size()) != own)
+      return false;
+    text.remove_suffix(own.size() + 1);
+    x = x->parentFolder();
+  }
+  return x != nullptr ? x->path().view() == text : text.empty();
+}
+
 void TWFolder::saveGuts(RWvostream& out) const {
   RWCollectable::saveGuts(out);
   out << subFolders_;

@@ -83,6 +83,11 @@ class TWFolder : public RWCollectable, public TWHostNamed {
   // separator could make two different chains spell one text. Folders no
   // library owns (keys, copies) are compared by their texts.
   static bool samePath(const TWFolder* a, const TWFolder* b);
+  // Whether `folder` (not null) has the path() `text`. Looking an item up by
+  // its path compares the key with every item of that name, so an owned
+  // folder's chain of names is matched against the end of the text instead
+  // of building its path; a folder no library owns is compared by its text.
+  static bool hasPath(const TWFolder* folder, std::string_view text);
   // A name that is not empty and holds no separator ("\\" or ":"): in a
   // path text it cannot run into the names beside it.
   static bool isPlainPathName(std::string_view name) {

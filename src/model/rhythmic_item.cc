@@ -6,6 +6,7 @@
 
 #include "library/factory.h"
 #include "library/folder.h"
+#include "model/item_key.h"
 #include "model/rhythmic_sequence.h"
 #include "platform/rw_stream.h"
 
@@ -59,6 +60,17 @@ bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   if (folder_ != nullptr && item->folder_ != nullptr && !pathKey_ && !item->pathKey_) {
     if (name_ == item->name_) return TWFolder::samePath(folder_, item->folder_);
     if (TWFolder::isPlainPathName(name_.view()) && TWFolder::isPlainPathName(item->name_.view())) return false;
+  }
+  // A lookup by path: the key's text against this item's folder and name,
+  // without building the item's path.
+  const TWRhythmicItem* real = pathKey_ ? item : this;
+  const TWRhythmicItem* key = pathKey_ ? this : item;
+  if (key->pathKey_ && !real->pathKey_ && real->folder_ != nullptr) {
+    std::string_view text = static_cast<const TWItemKey*>(key)->key().view();
+    const std::string_view name = real->name_.view();
+    if (text.size() < name.size() || text.substr(text.size() - name.size()) != name) return false;
+    text.remove_suffix(name.size());
+    return TWFolder::hasPath(real->folder_, text);
   }
   return item->fullPath() == fullPath();
 }

@@ -6,27 +6,20 @@
 
 RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
   if (target == nullptr) return nullptr;
-  auto [from, to] = byHash_.equal_range(target->hash());
-  // The multimap does not keep insertion order among equal hashes; the
-  // first inserted of the equal members is the one found.
-  RWCollectable* earliest = nullptr;
-  std::uint64_t earliestOrder = UINT64_MAX;
-  for (auto it = from; it != to; ++it) {
-    const Entry& entry = it->second;
-    if (entry.order >= earliestOrder) continue;
-    if (entry.member != target && !entry.member->isEqual(target)) continue;
-    earliestOrder = entry.order;
-    earliest = entry.member;
-  }
-  return earliest;
+  const auto bucket = byHash_.find(target->hash());
+  if (bucket == byHash_.end()) return nullptr;
+  for (const Entry& entry : bucket->second)
+    if (entry.member == target || entry.member->isEqual(target)) return entry.member;
+  return nullptr;
 }
 
 std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const {
   if (target == nullptr) return 0;
+  const auto bucket = byHash_.find(target->hash());
+  if (bucket == byHash_.end()) return 0;
   std::size_t count = 0;
-  auto [from, to] = byHash_.equal_range(target->hash());
-  for (auto it = from; it != to; ++it)
-    if (it->second.member == target || it->second.member->isEqual(target)) ++count;
+  for (const Entry& entry : bucket->second)
+    if (entry.member == target || entry.member->isEqual(target)) ++count;
   return count;
 }
 
@@ -34,7 +27,7 @@ void RWHashedCollection::add(RWCollectable* member) {
   const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
   orders_.push_back(order);
-  byHash_.emplace(member->hash(), Entry{member, order});
+  byHash_[member->hash()].push_back(Entry{member, order});
 }
 
 void RWHashedCollection::eraseAt(std::size_t position) {
@@ -42,12 +35,14 @@ void RWHashedCollection::eraseAt(std::size_t position) {
   const std::uint64_t order = orders_[position];
   members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(position));
   orders_.erase(orders_.begin() + static_cast<std::ptrdiff_t>(position));
-  auto [from, to] = byHash_.equal_range(member->hash());
-  for (auto it = from; it != to; ++it)
-    if (it->second.order == order) {
-      byHash_.erase(it);
-      break;
-    }
+  const auto bucket = byHash_.find(member->hash());
+  if (bucket == byHash_.end()) return;
+  std::vector<Entry>& entries = bucket->second;
+  // The entries of a hash are in rising order.
+  const auto at = std::lower_bound(entries.begin(), entries.end(), order,
+                                   [](const Entry& entry, std::uint64_t wanted) { return entry.order < wanted; });
+  if (at != entries.end() && at->order == order) entries.erase(at);
+  if (entries.empty()) byHash_.erase(bucket);
 }
 
 RWCollectable* RWHashedCollection::remove(const RWCollectable* target) {

@@ -41,16 +41,17 @@ class RWHashedCollection : public RWCollection {
   void eraseAt(std::size_t position);
 
   // Members in insertion order, each with its insertion number (parallel),
-  // and the same by hash. The numbers rise with the order of members_, so
-  // the earliest of several equal members is the one of the lowest number,
-  // found without a scan of members_.
+  // and the same by hash: the members of one hash in one array, in the
+  // order they were inserted, so the first equal member of the array is the
+  // earliest, found without a scan of members_. Many members may share a
+  // hash (items hash by name alone); their entries lie side by side.
   struct Entry {
     RWCollectable* member;
     std::uint64_t order;
   };
   std::vector<RWCollectable*> members_;
   std::vector<std::uint64_t> orders_;
-  std::unordered_multimap<unsigned, Entry> byHash_;
+  std::unordered_map<unsigned, std::vector<Entry>> byHash_;
   std::uint64_t nextOrder_ = 0;
 };
 

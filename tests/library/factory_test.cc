@@ -101,6 +101,54 @@ TEST_F(TreeTest, LookupByPathFindsFoldersAndItems) {
   EXPECT_EQ(library.firstRootFolder(), all);
 }
 
+// Items of one name share a hash bucket, so a lookup by path tells them
+// apart by their folders alone: same-named folders at other depths, a text
+// one separator short or long, a missing root.
+TEST_F(TreeTest, LookupByPathTellsItemsOfOneNameApartByTheirFolders) {
+  TWSubFolder* allDeep = library.addSubFolder("Deep", all);
+  TWSubFolder* dronesDeep = library.addSubFolder("Deep", drones);
+  TWSubFolder* cyclesDeep = library.addSubFolder("Deep", cycles);
+  ASSERT_NE(allDeep, nullptr);
+  ASSERT_NE(dronesDeep, nullptr);
+  ASSERT_NE(cyclesDeep, nullptr);
+  TWJoinedStroke* rootGe = bol("Ge", all);
+  TWJoinedStroke* allDeepGe = bol("Ge", allDeep);
+  TWJoinedStroke* dronesDeepGe = bol("Ge", dronesDeep);
+  TWJoinedStroke* cyclesDeepGe = bol("Ge", cyclesDeep);
+  const struct {
+    const char* path;
+    const TWRhythmicItem* found;
+  } cases[] = {
+      {"All:Ge", rootGe},
+      {"All:Deep\\Ge", allDeepGe},
+      {"All:Drones\\Deep\\Ge", dronesDeepGe},
+      {"All:Cycles\\Deep\\Ge", cyclesDeepGe},
+      {"All:Drones\\Ge", nullptr},
+      {"All:Drones\\DeepGe", nullptr},
+      {"All:Drones\\Deep\\\\Ge", nullptr},
+      {"All:Drones\\Deep\\", nullptr},
+      {"Drones\\Deep\\Ge", nullptr},
+      {"Deep\\Ge", nullptr},
+      {"xAll:Deep\\Ge", nullptr},
+      {"Ge", nullptr},
+      {"All:Deep\\Gee", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(library.findItem(c.path), c.found) << c.path;
+
+  // Without roots in the paths (the legacy layout) a root's items have no prefix.
+  TWFactory legacy;
+  TWRootFolder* root = legacy.addRootFolder("Tabla");
+  ASSERT_NE(root, nullptr);
+  TWSubFolder* deep = legacy.addSubFolder("Deep", root);
+  ASSERT_NE(deep, nullptr);
+  TWJoinedStroke* legacyGe = legacy.newJoinedStroke("Ge", "", root, nullptr);
+  TWJoinedStroke* legacyDeepGe = legacy.newJoinedStroke("Ge", "", deep, nullptr);
+  EXPECT_EQ(legacy.findItem("Ge"), legacyGe);
+  EXPECT_EQ(legacy.findItem("Deep\\Ge"), legacyDeepGe);
+  EXPECT_EQ(legacy.findItem("Tabla:Ge"), nullptr);
+  EXPECT_EQ(legacy.findItem("\\Ge"), nullptr);
+}
+
 TEST_F(TreeTest, LookupByHandleOnlyFindsLiveObjectsOfThisLibrary) {
   EXPECT_EQ(library.folderForHandle(handleText(drones).c_str()), drones);
   EXPECT_EQ(library.itemForHandle(handleText(sequence0).c_str()), sequence0);
