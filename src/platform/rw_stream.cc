@@ -94,10 +94,10 @@ void RWvostream::savePointer(const RWCollectable* object) {
     putBytes(&kNullTag, 1);
     return;
   }
-  auto seen = written_.find(object);
-  if (seen != written_.end()) {
+  const std::uint32_t seen = written_.find(object);
+  if (seen != RWIdentityTable::kAbsent) {
     putBytes(&kBackReferenceTag, 1);
-    *this << seen->second;
+    *this << seen;
     return;
   }
   writeObject(kNewObjectTag, *object);
@@ -107,13 +107,27 @@ void RWvostream::saveInPlace(const RWCollectable& object) { writeObject(kInPlace
 
 void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object) {
   RWClassID id = object.isA();
-  if (!rwIsRegistered(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
+  if (!isStorable(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
-  written_.emplace(&object, nextIndex_++);
+  written_.insert(&object, nextIndex_++);
   putBytes(&tag, 1);
   *this << static_cast<std::uint16_t>(id);
   object.saveGuts(*this);
+}
+
+bool RWvostream::isStorable(RWClassID id) {
+  const std::uint64_t generation = rwFactoryGeneration();
+  if (generation != storableGeneration_ || storable_.empty()) {
+    storable_.assign((std::size_t{1} << 16) / 64, 0);
+    storableGeneration_ = generation;
+  }
+  std::uint64_t& word = storable_[id / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+  if ((word & bit) != 0) return true;
+  if (!rwIsRegistered(id)) return false;
+  word |= bit;
+  return true;
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object) {
