@@ -24,6 +24,10 @@ constexpr std::uint8_t kInPlaceTag = 3;
 // The library's own collections, which own none of their members (classes
 // derived from them may, so the exact class counts).
 bool isPlainCollection(const RWCollectable& object) {
+  // Most objects read are of other classes: their identifier, unlike a
+  // comparison of type names, settles it at once.
+  const RWClassID id = object.isA();
+  if (id != rwids::kOrdered && id != rwids::kSet && id != rwids::kBag && id != rwids::kHashDictionary) return false;
   const std::type_info& type = typeid(object);
   return type == typeid(RWOrdered) || type == typeid(RWSet) || type == typeid(RWBag) ||
          type == typeid(RWHashDictionary);
@@ -375,17 +379,44 @@ RWvistream& operator>>(RWvistream& in, RWCollectableString*& object) {
 
 // Values are a few bytes each: straight to the stream buffer, without the
 // formatted stream's sentry around every one, with the same state on failure.
+// Up to a value's size the bytes go one by one through the buffer's inline
+// path; longer runs (texts) in one call.
+constexpr std::size_t kByteByByte = 4;
+
 void RWpostream::putBytes(const void* bytes, std::size_t count) {
   const auto wanted = static_cast<std::streamsize>(count);
   std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
-  if (buffer == nullptr || buffer->sputn(static_cast<const char*>(bytes), wanted) != wanted)
+  if (buffer == nullptr) {
     bytes_.setstate(std::ios::badbit);
+    return;
+  }
+  const char* from = static_cast<const char*>(bytes);
+  if (count <= kByteByByte) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (std::char_traits<char>::eq_int_type(buffer->sputc(from[i]), std::char_traits<char>::eof())) {
+        bytes_.setstate(std::ios::badbit);
+        return;
+      }
+    return;
+  }
+  if (buffer->sputn(from, wanted) != wanted) bytes_.setstate(std::ios::badbit);
 }
 
 void RWpistream::getBytes(void* bytes, std::size_t count) {
   const auto wanted = static_cast<std::streamsize>(count);
   std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
-  if (buffer == nullptr || buffer->sgetn(static_cast<char*>(bytes), wanted) != wanted) {
+  bool whole = buffer != nullptr;
+  if (whole && count <= kByteByByte) {
+    auto* to = static_cast<char*>(bytes);
+    for (std::size_t i = 0; i < count && whole; ++i) {
+      const auto got = buffer->sbumpc();
+      whole = !std::char_traits<char>::eq_int_type(got, std::char_traits<char>::eof());
+      to[i] = std::char_traits<char>::to_char_type(got);
+    }
+  } else if (whole) {
+    whole = buffer->sgetn(static_cast<char*>(bytes), wanted) == wanted;
+  }
+  if (!whole) {
     bytes_.setstate(std::ios::eofbit | std::ios::failbit);
     throw RWTruncatedStreamError("stream ends early");
   }
