@@ -21,6 +21,8 @@ void RWIdentityTable::grow() {
   const std::size_t size = old.empty() ? 1024 : old.size() * 2;
   slots_.assign(size, Slot{nullptr, 0});
   mask_ = size - 1;
+  shift_ = 64;
+  for (std::size_t n = size; n > 1; n >>= 1) --shift_;
   count_ = 0;
   for (const Slot& slot : old)
     if (slot.object != nullptr) insert(slot.object, slot.index);

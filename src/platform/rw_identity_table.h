@@ -32,15 +32,15 @@ class RWIdentityTable {
     std::uint32_t index;
   };
   std::size_t slotOf(const RWCollectable* object) const {
-    // Addresses are aligned and clustered: mix the bits before masking.
-    auto key = reinterpret_cast<std::uintptr_t>(object);
-    key ^= key >> 29;
-    key *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(key >> 32) & mask_;
+    // Addresses are aligned and clustered: the top bits of a multiplicative
+    // hash spread them.
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   void grow();
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  unsigned shift_ = 64;  // 64 - log2 of the number of slots
   std::size_t count_ = 0;
 };
