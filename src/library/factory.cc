@@ -1,6 +1,7 @@
 #include "library/factory.h"
 
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 #include "library/folder_key.h"
@@ -33,6 +34,21 @@ void tree_detail::checkMember(const TWFactory* library, const RWCollectable* mem
   // list after it is gone (it leaves its parent's list only).
   if (parent != nullptr && static_cast<const TWSubFolder*>(member)->parentFolder() != parent)
     throw RWCorruptStreamError("a folder listed by another parent");
+}
+
+bool tree_detail::distinctMembers(const std::vector<RWCollectable*>& members, MemberKind kind) {
+  std::unordered_set<std::string> keys;
+  keys.reserve(members.size());
+  for (const RWCollectable* member : members) {
+    const unsigned hash = member->hash();
+    std::string key(reinterpret_cast<const char*>(&hash), sizeof hash);
+    if (kind == MemberKind::item)
+      key += static_cast<const TWRhythmicItem*>(member)->fullPath().view();
+    else
+      key += static_cast<const TWFolder*>(member)->path().view();
+    if (!keys.insert(std::move(key)).second) return false;
+  }
+  return true;
 }
 
 namespace {

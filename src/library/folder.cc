@@ -1,5 +1,6 @@
 #include "library/folder.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include <sys/stat.h>
@@ -77,7 +78,11 @@ unsigned TWFolder::hash() const { return name().hash(); }
 
 bool TWFolder::isEqual(const RWCollectable* other) const {
   if (other == this) return true;
-  const auto* folder = dynamic_cast<const TWFolder*>(other);
+  if (other == nullptr) return false;
+  // Folders of one name are mostly of one class, which needs no search of
+  // the class tree.
+  const auto* folder = typeid(*other) == typeid(*this) ? static_cast<const TWFolder*>(other)
+                                                       : dynamic_cast<const TWFolder*>(other);
   return folder != nullptr && samePath(this, folder);
 }
 

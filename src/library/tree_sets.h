@@ -9,7 +9,12 @@
 // and leaves every list that holds it when it goes.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "platform/rw_hashed.h"
+#include "platform/rw_identity_table.h"
+#include "platform/rw_stream.h"
 
 class TWFactory;
 class TWFolder;
@@ -33,6 +38,9 @@ constexpr MemberKind memberKind<TWRhythmicItem>() { return MemberKind::item; }
 // `library` and, when `parent` is given, a sub-folder of `parent`.
 void checkMember(const TWFactory* library, const RWCollectable* member, MemberKind kind,
                  const TWFolder* parent = nullptr);
+// Whether no two of `members` (each checked by checkMember for `kind`) are
+// equal: of one hash and one path text, which is what isEqual compares.
+bool distinctMembers(const std::vector<RWCollectable*>& members, MemberKind kind);
 }  // namespace tree_detail
 
 template <class T>
@@ -50,10 +58,45 @@ class TWIndexSet : public RWSet {
   // as RWSet::insert.
   RWCollectable* insert(RWCollectable* member) override {
     tree_detail::checkMember(library_, member, tree_detail::memberKind<T>(), parent_);
-    return RWSet::insert(member);
+    if (reading_ == nullptr) return RWSet::insert(member);
+    // Being read: see restoreGuts.
+    if (reading_->find(member) != RWIdentityTable::kAbsent) return member;
+    reading_->insert(member, 0);
+    add(member);
+    return member;
   }
+
+  // Members hash by name only, and a library holds hundreds of folders or
+  // items of one name, so inserting each member read would compare it with
+  // every other of its name. Into an empty set the members enter unchecked
+  // (a member given twice enters once, as insert has it), and the whole is
+  // then checked for equal members at once.
+  void restoreGuts(RWvistream& in) override {
+    if (entries() != 0) {
+      RWSet::restoreGuts(in);
+      return;
+    }
+    RWIdentityTable reading;
+    reading_ = &reading;
+    std::vector<RWCollectable*> created;
+    try {
+      created = restoreMembers(in);
+    } catch (...) {
+      reading_ = nullptr;
+      throw;
+    }
+    reading_ = nullptr;
+    if (!tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
+      truncate(0);
+      in.destroyCreated(created);
+      throw RWCorruptStreamError("equal members in a set");
+    }
+  }
+  using RWSet::restoreGuts;
 
  private:
   const TWFactory* library_;
   const TWFolder* parent_;
+  // The members entered so far while the set is being read, else null.
+  RWIdentityTable* reading_ = nullptr;
 };

@@ -65,7 +65,9 @@ void TWSequencedItem::forgetItem() {
 void TWSequencedItem::refreshSource() {
   sourceStart_ = LMFraction(1);
   sourceLength_ = LMFraction(1);
-  auto* sequence = dynamic_cast<TWRhythmicSequence*>(item_);
+  // Most cells play strokes, which answer isSequence() false: no search of
+  // the class tree for them (this runs for every cell read).
+  auto* sequence = item_ != nullptr && item_->isSequence() ? dynamic_cast<TWRhythmicSequence*>(item_) : nullptr;
   if (sequence == nullptr || subIndex_ >= sequence->cellCount()) return;
   sourceLength_ = sequence->cell(subIndex_)->width() * sequence->length();
   sourceStart_ = sequence->startOf(subIndex_) * sequence->length() + LMFraction(1);

@@ -1,6 +1,7 @@
 #include "platform/rw_factory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -18,6 +19,8 @@ std::mutex& factoryLock() {
   return lock;
 }
 
+std::atomic<std::uint64_t> generation{1};
+
 std::map<RWClassID, Entry>& factory() {
   static std::map<RWClassID, Entry> entries;
   return entries;
@@ -33,11 +36,13 @@ RWCollectable* create() {
 void rwAddToFactory(RWUserCreator creator, RWClassID id, RWStringID name) {
   std::lock_guard guard(factoryLock());
   factory()[id] = Entry{creator, name.name()};
+  generation.fetch_add(1);
 }
 
 void rwRemoveFromFactory(RWClassID id) {
   std::lock_guard guard(factoryLock());
   factory().erase(id);
+  generation.fetch_add(1);
 }
 
 RWCollectable* rwCreateFromFactory(RWClassID id) {
@@ -55,6 +60,8 @@ bool rwIsRegistered(RWClassID id) {
   std::lock_guard guard(factoryLock());
   return factory().count(id) != 0;
 }
+
+std::uint64_t rwFactoryGeneration() { return generation.load(); }
 
 std::string rwClassName(RWClassID id) {
   std::lock_guard guard(factoryLock());

@@ -3,6 +3,7 @@
 // object from the identifier stored in front of it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ void rwRemoveFromFactory(RWClassID id);
 // not registered.
 RWCollectable* rwCreateFromFactory(RWClassID id);
 bool rwIsRegistered(RWClassID id);
+// A number that changes whenever a class is entered or removed, so that a
+// caller may keep what rwIsRegistered answered while it stays the same.
+std::uint64_t rwFactoryGeneration();
 // The registered name, or empty.
 std::string rwClassName(RWClassID id);
 std::vector<RWClassID> rwRegisteredIds();

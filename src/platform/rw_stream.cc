@@ -24,6 +24,10 @@ constexpr std::uint8_t kInPlaceTag = 3;
 // The library's own collections, which own none of their members (classes
 // derived from them may, so the exact class counts).
 bool isPlainCollection(const RWCollectable& object) {
+  // Most objects read are of other classes: their identifier, unlike a
+  // comparison of type names, settles it at once.
+  const RWClassID id = object.isA();
+  if (id != rwids::kOrdered && id != rwids::kSet && id != rwids::kBag && id != rwids::kHashDictionary) return false;
   const std::type_info& type = typeid(object);
   return type == typeid(RWOrdered) || type == typeid(RWSet) || type == typeid(RWBag) ||
          type == typeid(RWHashDictionary);
@@ -94,10 +98,10 @@ void RWvostream::savePointer(const RWCollectable* object) {
     putBytes(&kNullTag, 1);
     return;
   }
-  auto seen = written_.find(object);
-  if (seen != written_.end()) {
+  const std::uint32_t seen = written_.find(object);
+  if (seen != RWIdentityTable::kAbsent) {
     putBytes(&kBackReferenceTag, 1);
-    *this << seen->second;
+    *this << seen;
     return;
   }
   writeObject(kNewObjectTag, *object);
@@ -107,13 +111,27 @@ void RWvostream::saveInPlace(const RWCollectable& object) { writeObject(kInPlace
 
 void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object) {
   RWClassID id = object.isA();
-  if (!rwIsRegistered(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
+  if (!isStorable(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
-  written_.emplace(&object, nextIndex_++);
+  written_.insert(&object, nextIndex_++);
   putBytes(&tag, 1);
   *this << static_cast<std::uint16_t>(id);
   object.saveGuts(*this);
+}
+
+bool RWvostream::isStorable(RWClassID id) {
+  const std::uint64_t generation = rwFactoryGeneration();
+  if (generation != storableGeneration_ || storable_.empty()) {
+    storable_.assign((std::size_t{1} << 16) / 64, 0);
+    storableGeneration_ = generation;
+  }
+  std::uint64_t& word = storable_[id / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+  if ((word & bit) != 0) return true;
+  if (!rwIsRegistered(id)) return false;
+  word |= bit;
+  return true;
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object) {
@@ -361,17 +379,44 @@ RWvistream& operator>>(RWvistream& in, RWCollectableString*& object) {
 
 // Values are a few bytes each: straight to the stream buffer, without the
 // formatted stream's sentry around every one, with the same state on failure.
+// Up to a value's size the bytes go one by one through the buffer's inline
+// path; longer runs (texts) in one call.
+constexpr std::size_t kByteByByte = 4;
+
 void RWpostream::putBytes(const void* bytes, std::size_t count) {
   const auto wanted = static_cast<std::streamsize>(count);
   std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
-  if (buffer == nullptr || buffer->sputn(static_cast<const char*>(bytes), wanted) != wanted)
+  if (buffer == nullptr) {
     bytes_.setstate(std::ios::badbit);
+    return;
+  }
+  const char* from = static_cast<const char*>(bytes);
+  if (count <= kByteByByte) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (std::char_traits<char>::eq_int_type(buffer->sputc(from[i]), std::char_traits<char>::eof())) {
+        bytes_.setstate(std::ios::badbit);
+        return;
+      }
+    return;
+  }
+  if (buffer->sputn(from, wanted) != wanted) bytes_.setstate(std::ios::badbit);
 }
 
 void RWpistream::getBytes(void* bytes, std::size_t count) {
   const auto wanted = static_cast<std::streamsize>(count);
   std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
-  if (buffer == nullptr || buffer->sgetn(static_cast<char*>(bytes), wanted) != wanted) {
+  bool whole = buffer != nullptr;
+  if (whole && count <= kByteByByte) {
+    auto* to = static_cast<char*>(bytes);
+    for (std::size_t i = 0; i < count && whole; ++i) {
+      const auto got = buffer->sbumpc();
+      whole = !std::char_traits<char>::eq_int_type(got, std::char_traits<char>::eof());
+      to[i] = std::char_traits<char>::to_char_type(got);
+    }
+  } else if (whole) {
+    whole = buffer->sgetn(static_cast<char*>(bytes), wanted) == wanted;
+  }
+  if (!whole) {
     bytes_.setstate(std::ios::eofbit | std::ios::failbit);
     throw RWTruncatedStreamError("stream ends early");
   }

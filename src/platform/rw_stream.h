@@ -41,6 +41,7 @@
 
 #include "platform/rw_collectable.h"
 #include "platform/rw_cstring.h"
+#include "platform/rw_identity_table.h"
 
 class RWCollectableString;
 
@@ -129,8 +130,14 @@ class RWvostream {
 
  private:
   void writeObject(std::uint8_t tag, const RWCollectable& object);
+  // rwIsRegistered, remembered per class while the factory is unchanged: a
+  // stream writes a handful of classes many thousand times. Kept here, not
+  // in the recursive writeObject, whose frame bounds how deep objects nest.
+  bool isStorable(RWClassID id);
 
-  std::unordered_map<const RWCollectable*, std::uint32_t> written_;
+  RWIdentityTable written_;
+  std::vector<std::uint64_t> storable_;  // one bit per class identifier
+  std::uint64_t storableGeneration_ = 0;
   // Indexes are counted apart from the table: an object owned by value whose
   // address was already written as a pointer takes a new index on the reading
   // side, and the numbering must stay in step with it.

@@ -204,6 +204,57 @@ class LegacyWriter : public TWContainer {
   const TWContainer& tree_;
 };
 
+// The current layout, with every member of the items index listed twice:
+// first new in the stream, then as a reference back to it.
+class TwiceListedItems : public RWCollectable {
+ public:
+  explicit TwiceListedItems(const RWSet& items) : items_(items) {}
+  RWClassID isA() const override { return rwids::kSet; }
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << static_cast<std::uint32_t>(items_.entries() * 2);
+    for (int round = 0; round < 2; ++round)
+      for (RWCollectable* item : items_) out << static_cast<const RWCollectable*>(item);
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const RWSet& items_;
+};
+
+class TwiceListingWriter : public TWContainer {
+ public:
+  explicit TwiceListingWriter(const TWContainer& tree) : tree_(tree) {}
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << std::int32_t{0};
+    tree_.name().recursiveSaveOn(out);
+    out << static_cast<const RWCollectable&>(tree_.roots());
+    out << static_cast<const RWCollectable&>(tree_.folders());
+    out << static_cast<const RWCollectable&>(TwiceListedItems(tree_.items()));
+    out << static_cast<const RWCollectable*>(tree_.defaultItem());
+    out << static_cast<const RWCollectable&>(tree_.orderedList());
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const TWContainer& tree_;
+};
+
+// An index lists a member given twice once, as inserting it twice does.
+TEST_F(ContainerTest, AMemberListedTwiceIsIndexedOnce) {
+  std::ostringstream bytes;
+  {
+    RWpostream out(bytes);
+    TwiceListingWriter writer(library.container());
+    out << static_cast<const RWCollectable&>(writer);
+  }
+  TWFactory copy;
+  readInto(copy, bytes.str());
+  EXPECT_EQ(outline(copy), outline(library));
+  EXPECT_EQ(copy.container().items().entries(), library.container().items().entries());
+}
+
 TEST(LegacyContainerTest, OldLayoutIsReadWithItsSingleUnnamedRoot) {
   TWFactory old;  // legacy layout by default
   old.container().setName("Tabla");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/rw_collections.h"
+#include "platform/rw_factory.h"
 #include "platform/test_objects.h"
 
 namespace {
@@ -172,6 +173,25 @@ TEST(RWStreamTest, UnregisteredClassIsRefusedOnBothSides) {
   } catch (const RWUnknownClassError& e) {
     EXPECT_EQ(e.classId(), 0x7EEE);
   }
+}
+
+// A stream remembers which classes it found registered; a change of the
+// factory while it writes is still seen.
+TEST(RWStreamTest, AClassRemovedWhileAStreamWritesIsRefusedFromThenOn) {
+  class Passing : public RWCollectable {
+   public:
+    RWClassID isA() const override { return 0x7EED; }
+  };
+  rwAddToFactory([]() -> RWCollectable* { return new Passing(); }, 0x7EED, "Passing");
+  Passing first, second, third;
+  std::stringstream bytes;
+  RWpostream out(bytes);
+  EXPECT_NO_THROW(out << &first);
+  rwRemoveFromFactory(0x7EED);
+  EXPECT_THROW(out << &second, RWStreamError);
+  rwAddToFactory([]() -> RWCollectable* { return new Passing(); }, 0x7EED, "Passing");
+  EXPECT_NO_THROW(out << &third);
+  rwRemoveFromFactory(0x7EED);
 }
 
 TEST(RWStreamTest, WrongClassInTypedExtractionLeavesNullAndLeaksNothing) {

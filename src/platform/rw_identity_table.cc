@@ -1,0 +1,29 @@
+#include "platform/rw_identity_table.h"
+
+#include <utility>
+
+void RWIdentityTable::insert(const RWCollectable* object, std::uint32_t index) {
+  // At most half full, so that probes stay short and a free slot ends each.
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  for (std::size_t at = slotOf(object);; at = (at + 1) & mask_) {
+    Slot& slot = slots_[at];
+    if (slot.object == object) return;
+    if (slot.object == nullptr) {
+      slot = Slot{object, index};
+      ++count_;
+      return;
+    }
+  }
+}
+
+void RWIdentityTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const std::size_t size = old.empty() ? 1024 : old.size() * 2;
+  slots_.assign(size, Slot{nullptr, 0});
+  mask_ = size - 1;
+  shift_ = 64;
+  for (std::size_t n = size; n > 1; n >>= 1) --shift_;
+  count_ = 0;
+  for (const Slot& slot : old)
+    if (slot.object != nullptr) insert(slot.object, slot.index);
+}

@@ -1,0 +1,46 @@
+// The table by which an output stream finds the index of an object it has
+// already written: open addressing over one array, keyed by address. Every
+// object a stream writes enters it, so a node allocation per entry (what a
+// standard unordered map would make) would cost more than the write itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class RWCollectable;
+
+class RWIdentityTable {
+ public:
+  // The index recorded for `object`, or kAbsent.
+  static constexpr std::uint32_t kAbsent = UINT32_MAX;
+  std::uint32_t find(const RWCollectable* object) const {
+    if (slots_.empty()) return kAbsent;
+    for (std::size_t at = slotOf(object);; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.object == object) return slot.index;
+      if (slot.object == nullptr) return kAbsent;
+    }
+  }
+  // Records `index` for `object` (not null) unless it already has one.
+  void insert(const RWCollectable* object, std::uint32_t index);
+  std::size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    const RWCollectable* object;
+    std::uint32_t index;
+  };
+  std::size_t slotOf(const RWCollectable* object) const {
+    // Addresses are aligned and clustered: the top bits of a multiplicative
+    // hash spread them.
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 64;  // 64 - log2 of the number of slots
+  std::size_t count_ = 0;
+};
