@@ -14,37 +14,19 @@
 #include "perform/midi_file.h"
 #include "perform/practice_timing.h"
 #include "perform/sequencer.h"
+#include "rows/bundled_practice.h"
 
 namespace {
 
-TWRhythmicItem* item(TWCore& core, const char* base, const char* path) {
-  TWInstrument* instrument = core.bases().findBase(base);
-  return instrument != nullptr && instrument->library() != nullptr ? instrument->library()->findItem(path) : nullptr;
-}
-
 void RenderFourHourPractice(benchmark::State& state) {
   TWCore core;
-  core.preferences().setDirectories(std::string(VELA_BASES_DIR) + "/..");
-  if (!core.bases().loadAutoLoadBases()) {
-    state.SkipWithError("the bundled bases do not load");
+  std::string missing;
+  const std::unique_ptr<TWComposition> part = vela_bench::bundledPractice(core, missing);
+  if (part == nullptr) {
+    state.SkipWithError(missing.c_str());
     return;
   }
-  TWRhythmicItem* teentaal = item(core, "Tabla", "All:Thekas\\Teentaal\\Teentaal");
-  TWRhythmicItem* sargam = item(core, "Harmonium", "All:Alankars\\Alankar 1 Sargam");
-  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
-  if (teentaal == nullptr || sargam == nullptr || drone == nullptr) {
-    state.SkipWithError("the bundled items are missing");
-    return;
-  }
-  const TWCompositionServices& services = core.compositions().compositionServices();
-  TWComposition practice(RWCString("Tabla"), teentaal, 1, services);
-  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Harmonium", &practice, sargam, services));
-  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Tanpura", &practice, drone, services));
-  practice.track(1)->setChannel(1);
-  practice.track(2)->setChannel(2);
-  practice.assignAlternateChannels();
-  practice.setPracticePart(true);
-  practice.setTempo(LMFraction(100));
+  TWComposition& practice = *part;
   practice.setIncreaseBy(1);
   practice.setAvartans(1);  // 8 cycles between increases
   practice.setDuration(durationForPreset(17));  // four hours

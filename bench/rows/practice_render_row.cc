@@ -16,6 +16,7 @@
 #include "perform/midi_file.h"
 #include "perform/practice_timing.h"
 #include "perform/sequencer.h"
+#include "bundled_practice.h"
 #include "plain_file.h"
 #include "row.h"
 
@@ -23,31 +24,15 @@ namespace {
 
 constexpr int kRuns = 5;
 
-TWRhythmicItem* item(TWCore& core, const char* base, const char* path) {
-  TWInstrument* instrument = core.bases().findBase(base);
-  return instrument != nullptr && instrument->library() != nullptr ? instrument->library()->findItem(path) : nullptr;
-}
-
 }  // namespace
 
 int main() {
   using namespace vela_bench;
   TWCore core;
-  core.preferences().setDirectories(std::string(VELA_BASES_DIR) + "/..");
-  check(core.bases().loadAutoLoadBases(), "the bundled bases do not load");
-  TWRhythmicItem* teentaal = item(core, "Tabla", "All:Thekas\\Teentaal\\Teentaal");
-  TWRhythmicItem* sargam = item(core, "Harmonium", "All:Alankars\\Alankar 1 Sargam");
-  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
-  check(teentaal != nullptr && sargam != nullptr && drone != nullptr, "the bundled items are missing");
-  const TWCompositionServices& services = core.compositions().compositionServices();
-  TWComposition practice(RWCString("Tabla"), teentaal, 1, services);
-  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Harmonium", &practice, sargam, services));
-  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Tanpura", &practice, drone, services));
-  practice.track(1)->setChannel(1);
-  practice.track(2)->setChannel(2);
-  practice.assignAlternateChannels();
-  practice.setPracticePart(true);
-  practice.setTempo(LMFraction(100));
+  std::string missing;
+  const std::unique_ptr<TWComposition> part = bundledPractice(core, missing);
+  check(part != nullptr, missing);
+  TWComposition& practice = *part;
   practice.setIncreaseBy(1);
   practice.setAvartans(1);  // 8 cycles between increases
   practice.setDuration(durationForPreset(17));  // four hours

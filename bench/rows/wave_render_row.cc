@@ -23,6 +23,7 @@
 #include "perform/sequencer.h"
 #include "perform/wave_export.h"
 #include "platform/process.h"
+#include "bundled_practice.h"
 #include "row.h"
 
 namespace {
@@ -32,11 +33,6 @@ constexpr double kMusicSeconds = 300;
 constexpr int kWaveHeaderBytes = 44;
 // Either program must finish five minutes of music far sooner than this.
 constexpr auto kLimit = std::chrono::minutes(2);
-
-TWRhythmicItem* item(TWCore& core, const char* base, const char* path) {
-  TWInstrument* instrument = core.bases().findBase(base);
-  return instrument != nullptr && instrument->library() != nullptr ? instrument->library()->findItem(path) : nullptr;
-}
 
 std::int64_t fileSize(const std::string& path) {
   struct stat status {};
@@ -48,21 +44,10 @@ std::int64_t fileSize(const std::string& path) {
 int main() {
   using namespace vela_bench;
   TWCore core;
-  core.preferences().setDirectories(std::string(VELA_BASES_DIR) + "/..");
-  check(core.bases().loadAutoLoadBases(), "the bundled bases do not load");
-  TWRhythmicItem* teentaal = item(core, "Tabla", "All:Thekas\\Teentaal\\Teentaal");
-  TWRhythmicItem* sargam = item(core, "Harmonium", "All:Alankars\\Alankar 1 Sargam");
-  TWRhythmicItem* drone = item(core, "Tanpura", "All:Drones\\Even Plucks\\Even Plucks");
-  check(teentaal != nullptr && sargam != nullptr && drone != nullptr, "the bundled items are missing");
-  const TWCompositionServices& services = core.compositions().compositionServices();
-  TWComposition practice(RWCString("Tabla"), teentaal, 1, services);
-  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Harmonium", &practice, sargam, services));
-  practice.adoptTrack(std::make_unique<TWInstrumentTrack>("Tanpura", &practice, drone, services));
-  practice.track(1)->setChannel(1);
-  practice.track(2)->setChannel(2);
-  practice.assignAlternateChannels();
-  practice.setPracticePart(true);
-  practice.setTempo(LMFraction(100));
+  std::string missing;
+  const std::unique_ptr<TWComposition> part = bundledPractice(core, missing);
+  check(part != nullptr, missing);
+  TWComposition& practice = *part;
   practice.setDuration(durationForPreset(0));  // five minutes
 
   char folderTemplate[] = "/tmp/vela-bench-wave-XXXXXX";
