@@ -6,8 +6,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/process.h"
 #include "row.h"
 
 namespace vela_bench {
@@ -25,6 +28,18 @@ inline std::string makeJvmFolder(const std::string& what) {
   copyFolder(VELA_BASES_DIR, name + "/Bases");
   copyFolder(VELA_DLS_DIR, name + "/DLS");
   return name;
+}
+
+// Runs the Java program `mainClass` of `classPath` on the core in `folder`;
+// it writes its figures to `results`, which comes back open for reading.
+// Stops the row when the program fails.
+inline std::ifstream runJavaRow(const std::string& folder, const std::string& classPath, const std::string& mainClass,
+                                const std::string& results) {
+  const std::vector<std::string> arguments = {"-Djava.library.path=" VELA_LIBRARY_DIR, "-cp", classPath, mainClass,
+                                              results};
+  const int status = startProcess(VELA_JAVA, arguments, folder);
+  check(status == 0, mainClass + " exited " + std::to_string(status));
+  return std::ifstream(results);
 }
 
 }  // namespace vela_bench

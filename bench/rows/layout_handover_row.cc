@@ -21,11 +21,7 @@ int main() {
   using namespace vela_bench;
   const std::string folder = makeJvmFolder("layouts");
   const std::string results = folder + "/layouts.txt";
-  const std::vector<std::string> arguments = {"-Djava.library.path=" VELA_LIBRARY_DIR, "-cp",
-                                              VELA_BENCH_JAR ":" VELA_HOST_JAR, "BenchLayouts", results};
-  const int status = startProcess(VELA_JAVA, arguments, folder);
-  check(status == 0, "BenchLayouts exited " + std::to_string(status));
-  std::ifstream in(results);
+  std::ifstream in = runJavaRow(folder, VELA_BENCH_JAR ":" VELA_HOST_JAR, "BenchLayouts", results);
   double ours = 0;
   double peer = 0;
   int ourElements = 0;

@@ -26,11 +26,7 @@ int main() {
   check(::setenv("VELA_AUDIO_DRIVER", "null", 1) == 0, "cannot choose the null sink");
   const std::string folder = makeJvmFolder("latency");
   const std::string results = folder + "/latency.txt";
-  const std::vector<std::string> arguments = {"-Djava.library.path=" VELA_LIBRARY_DIR, "-cp",
-                                              VELA_LATENCY_JAR ":" VELA_HOST_JAR, "BenchNoteLatency", results};
-  const int status = startProcess(VELA_JAVA, arguments, folder);
-  check(status == 0, "BenchNoteLatency exited " + std::to_string(status));
-  std::ifstream in(results);
+  std::ifstream in = runJavaRow(folder, VELA_LATENCY_JAR ":" VELA_HOST_JAR, "BenchNoteLatency", results);
   int notes = 0;
   int reports = 0;
   double median = 0;
