@@ -27,21 +27,6 @@ namespace {
 
 constexpr int kRhythm = 0, kMelody = 1, kDrone = 2;
 
-TWFactory* libraryOf(const TWInstrumentTrack* track) {
-  return track != nullptr && track->instrument() != nullptr ? track->instrument()->library() : nullptr;
-}
-
-// "Thekas\" names the folder of that path under the library's first root.
-TWFolder* folderAt(const TWFactory& library, const std::string& path) {
-  if (path.find(':') != std::string::npos) return library.findFolder(RWCString(path));
-  TWRootFolder* root = library.firstRootFolder();
-  return root != nullptr ? library.findFolder(RWCString(root->path().str() + path)) : nullptr;
-}
-
-std::string cyclesFolder(const TWInstrumentTrack& track) {
-  return track.instrument() != nullptr && track.instrument()->tradition() == 2 ? "Cycles\\" : "Thekas\\";
-}
-
 bool within(const TWFolder* folder, const TWFolder* ancestor) {
   for (; folder != nullptr; folder = folder->parentFolder())
     if (folder == ancestor) return true;
@@ -53,10 +38,9 @@ bool within(const TWFolder* folder, const TWFolder* ancestor) {
 // pattern from run to run.
 std::vector<TWRhythmicSequence*> dronePatterns(const TWInstrumentTrack* track) {
   std::vector<TWRhythmicSequence*> patterns;
-  TWFactory* library = libraryOf(track);
-  const TWFolder* drones = library != nullptr ? folderAt(*library, "Drones\\") : nullptr;
-  if (drones == nullptr) return patterns;
-  for (TWRhythmicItem* item : library->ownedItems()) {
+  const TWFolder* drones = practiceFolder(track != nullptr ? track->instrument() : nullptr, RWCString("Drones\\"));
+  if (drones == nullptr || drones->factory() == nullptr) return patterns;
+  for (TWRhythmicItem* item : drones->factory()->ownedItems()) {
     auto* sequence = dynamic_cast<TWRhythmicSequence*>(item);
     if (sequence != nullptr && within(sequence->folder(), drones)) patterns.push_back(sequence);
   }
@@ -101,7 +85,10 @@ void TWPlaybackMgr::setRhythmicCycle(std::int64_t part, const RWCString& name) {
   TWComposition* composition = practicePart(part);
   TWInstrumentTrack* track = practiceTrack(part, kRhythm);
   if (track == nullptr) return;
-  const std::string path = name.str().empty() ? "" : cyclesFolder(*track) + name.str() + "\\";
+  const std::string path =
+      name.str().empty() || track->instrument() == nullptr
+          ? ""
+          : rhythmicCyclesPath(*track->instrument()).str() + name.str() + "\\";
   track->selectPracticeFolder(RWCString(path), preferences_.tempoPreset(composition->tempoIndex()));
 }
 
