@@ -71,6 +71,9 @@ class TWMIDITrack {
 
   const std::string& name() const { return name_; }
   const std::vector<TWMIDIEvent>& events() const { return events_; }
+  // Whether the events are in time order as they stand (the file writer
+  // then needs no sorted copy).
+  bool inTimeOrder() const { return inTimeOrder_; }
   const std::vector<TWTempoEntry>& tempoMap() const { return tempoMap_; }
   // The tuning offset in semitones last set by a bend and moved by glides.
   std::int32_t bendOffset() const { return bendOffset_; }
@@ -124,6 +127,8 @@ class TWMIDITrack {
 
   std::string name_;
   std::vector<TWMIDIEvent> events_;
+  // No event is before one earlier in the list.
+  bool inTimeOrder_ = true;
   std::vector<TWTempoEntry> tempoMap_;
   // For each map entry, the latest tick of the entries up to it: rising, so
   // the first entry after a tick is found by halving (a render asks once a

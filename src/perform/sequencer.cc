@@ -94,6 +94,7 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
       points.push_back(*arrangement->volumePoints().member(i));
 
     LMFraction position;
+    LMFraction widths;
     const std::int64_t end = result_.control.endTick();
     try {
       for (std::size_t passIndex = 0; t < end; ++passIndex) {
@@ -101,7 +102,14 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
         // A practice drone keeps its own speed whatever the map says.
         if (drone && tempo > LMFraction(0)) multiplier = arrangement->tempo() / tempo;
         pass.setPassIndex(passIndex);
-        const LMFraction widths = arrangement->renderPass(pass, position, multiplier);
+        // The walk over the cells is made once; later passes replay it.
+        if (passIndex == 0) {
+          pass.setRecording(repeats);
+          widths = arrangement->renderPass(pass, position, multiplier);
+          pass.setRecording(false);
+        } else {
+          pass.replay(TWPassPlace{length, position, multiplier});
+        }
         pass.placeVolumePoints(points, TWPassPlace{length, position, multiplier});
         const std::int64_t ticks = passTicks(length, widths, multiplier);
         // An arrangement that lasts no time would never reach the end.

@@ -52,6 +52,10 @@ constexpr TWInt128 kProductBound = TWInt128{1} << 62;
 
 bool small(TWInt128 v) { return magnitude(v) < kProductBound; }
 
+bool fits64(TWInt128 v) {
+  return v >= std::numeric_limits<std::int64_t>::min() && v <= std::numeric_limits<std::int64_t>::max();
+}
+
 std::int64_t wholeOf(TWInt128 num, TWInt128 den) {
   const TWInt128 w = num / den;
   if (w > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
@@ -77,7 +81,13 @@ std::int64_t tickAt(std::int64_t leadIn, const TWPassPlace& place, const LMFract
     den2 = -den2;
   }
   if (small(num1) && small(den1) && small(num2) && small(den2)) {
-    const std::int64_t ticks = wholeOf(num1 * den2 + num2 * den1, den1 * den2);
+    const TWInt128 num = num1 * den2 + num2 * den1;
+    const TWInt128 den = den1 * den2;
+    // A 128-bit division is a library call several times slower than a
+    // 64-bit one, and ordinary positions fit 64 bits.
+    const std::int64_t ticks = fits64(num) && fits64(den)
+                                   ? static_cast<std::int64_t>(num) / static_cast<std::int64_t>(den)
+                                   : wholeOf(num, den);
     return ticks < 0 ? leadIn : leadIn + ticks;
   }
   const Wide beat{kTicksPerBeat, 1};
