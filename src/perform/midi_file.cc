@@ -10,19 +10,41 @@ namespace {
 // The file is measured first and then written into a buffer of exactly its
 // size: a long performance has close to a million events, and putting its
 // bytes one at a time into a growing vector costs more than making them.
-// Both passes run the same code over a sink, so they cannot disagree.
+// Both passes run the same code over a sink, so they cannot disagree. Sinks
+// are passed by value and handed back: a byte stored through a pointer may
+// alias anything the compiler cannot see is local, so a sink held by
+// reference would have its position reloaded and stored for every byte.
+
+// A variable-length quantity (7 bits a byte, high bit set on all but the
+// last): its bytes, most significant first, end at `end`; returns where
+// they start.
+std::uint8_t* varLengthBytes(std::uint32_t v, std::uint8_t* end) {
+  std::uint8_t* at = end;
+  *--at = static_cast<std::uint8_t>(v & 0x7F);
+  while ((v >>= 7) != 0) *--at = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
+  return at;
+}
+
+// Program change and channel pressure carry one data byte.
+bool oneDataByte(const TWMIDIEvent& e) { return e.kind() == TWMIDIEvent::kProgram || e.kind() == 0xD0; }
 
 // Counts the bytes it is given.
 struct Measure {
   std::size_t size = 0;
   void put(std::uint8_t) { ++size; }
   void put(const std::uint8_t*, std::size_t count) { size += count; }
+  void putVarLength(std::uint32_t v) {
+    size += 1 + (v >= 1u << 7) + (v >= 1u << 14) + (v >= 1u << 21) + (v >= 1u << 28);
+  }
+  void putChannelEvent(const TWMIDIEvent& e) { size += oneDataByte(e) ? 2 : 3; }
   // The place of a track's length, filled in once the track is written.
   std::size_t mark() const { return size; }
   void patch32(std::size_t, std::uint32_t) {}
 };
 
-// Writes into a buffer that Measure has sized.
+// Writes into a buffer that Measure has sized. The common cases are stored
+// directly: copy loops of one to three bytes cost a mispredicted branch
+// an event.
 struct Fill {
   std::uint8_t* start;
   std::uint8_t* at;
@@ -31,6 +53,28 @@ struct Fill {
     if (count == 0) return;
     std::memcpy(at, bytes, count);
     at += count;
+  }
+  void putVarLength(std::uint32_t v) {
+    if (v < 1u << 7) {
+      *at++ = static_cast<std::uint8_t>(v);
+    } else if (v < 1u << 14) {
+      at[0] = static_cast<std::uint8_t>(0x80 | v >> 7);
+      at[1] = static_cast<std::uint8_t>(v & 0x7F);
+      at += 2;
+    } else {
+      std::uint8_t bytes[5];
+      for (const std::uint8_t* b = varLengthBytes(v, bytes + 5); b != bytes + 5; ++b) *at++ = *b;
+    }
+  }
+  void putChannelEvent(const TWMIDIEvent& e) {
+    at[0] = e.status;
+    at[1] = static_cast<std::uint8_t>(e.data1 & 0x7F);
+    if (oneDataByte(e)) {
+      at += 2;
+      return;
+    }
+    at[2] = static_cast<std::uint8_t>(e.data2 & 0x7F);
+    at += 3;
   }
   std::size_t mark() const { return static_cast<std::size_t>(at - start); }
   void patch32(std::size_t offset, std::uint32_t v) {
@@ -50,21 +94,11 @@ void put32(Sink& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
 }
 
-// A variable-length quantity (7 bits a byte, high bit set on all but the last).
-template <class Sink>
-void putVarLength(Sink& out, std::uint32_t v) {
-  std::uint8_t bytes[5];
-  int n = 5;
-  bytes[--n] = static_cast<std::uint8_t>(v & 0x7F);
-  while ((v >>= 7) != 0) bytes[--n] = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
-  out.put(bytes + n, static_cast<std::size_t>(5 - n));
-}
-
 template <class Sink>
 void putMeta(Sink& out, std::uint8_t type, const std::uint8_t* data, std::size_t size) {
   out.put(0xFF);
   out.put(type);
-  putVarLength(out, static_cast<std::uint32_t>(size));
+  out.putVarLength(static_cast<std::uint32_t>(size));
   out.put(data, size);
 }
 
@@ -80,11 +114,7 @@ bool written(const TWMIDIEvent& e) {
 template <class Sink>
 void putEvent(Sink& out, const TWMIDIEvent& e) {
   if (!e.isMeta()) {
-    // Program change and channel pressure carry one data byte.
-    const bool oneByte = e.kind() == TWMIDIEvent::kProgram || e.kind() == 0xD0;
-    const std::uint8_t bytes[3] = {e.status, static_cast<std::uint8_t>(e.data1 & 0x7F),
-                                   static_cast<std::uint8_t>(e.data2 & 0x7F)};
-    out.put(bytes, oneByte ? 2 : 3);
+    out.putChannelEvent(e);
     return;
   }
   switch (e.status) {
@@ -114,7 +144,7 @@ void putEvent(Sink& out, const TWMIDIEvent& e) {
 }
 
 template <class Sink>
-void putTrack(Sink& out, const std::vector<TWMIDIEvent>& events) {
+Sink putTrack(Sink out, const std::vector<TWMIDIEvent>& events) {
   out.put(reinterpret_cast<const std::uint8_t*>("MTrk"), 4);
   const std::size_t lengthAt = out.mark();
   put32(out, 0);
@@ -123,14 +153,15 @@ void putTrack(Sink& out, const std::vector<TWMIDIEvent>& events) {
   for (const TWMIDIEvent& e : events) {
     end = std::max(end, e.time);
     if (!written(e)) continue;
-    putVarLength(out, e.time - now);
+    out.putVarLength(e.time - now);
     putEvent(out, e);
     now = e.time;
   }
   // One end of track, after everything (a list without one still ends).
-  putVarLength(out, end - now);
+  out.putVarLength(end - now);
   putMeta(out, TWMIDIEvent::kEndOfTrack, nullptr, 0);
   out.patch32(lengthAt, static_cast<std::uint32_t>(out.mark() - lengthAt - 4));
+  return out;
 }
 
 // The event lists of the file, each in time order; events of one tick keep
@@ -155,26 +186,20 @@ class FileLists {
   }
 
   template <class Sink>
-  void put(Sink& out) const {
+  Sink put(Sink out) const {
     out.put(reinterpret_cast<const std::uint8_t*>("MThd"), 4);
     put32(out, 6);
     put16(out, TWMidiFile::kFormat);
     put16(out, static_cast<std::uint32_t>(lists_.size()));
     put16(out, TWMidiFile::kDivision);
-    for (const std::vector<TWMIDIEvent>* events : lists_) putTrack(out, *events);
+    for (const std::vector<TWMIDIEvent>* events : lists_) out = putTrack(out, *events);
+    return out;
   }
 
-  std::size_t size() const {
-    Measure measure;
-    put(measure);
-    return measure.size;
-  }
+  std::size_t size() const { return put(Measure{}).size; }
 
   // Fills `size()` bytes at `at`.
-  void fill(std::uint8_t* at) const {
-    Fill fill{at, at};
-    put(fill);
-  }
+  void fill(std::uint8_t* at) const { put(Fill{at, at}); }
 
  private:
   std::vector<const std::vector<TWMIDIEvent>*> lists_;
