@@ -49,14 +49,7 @@ void TWMIDITrack::clear() {
   bendOffset_ = 0;
 }
 
-std::size_t TWMIDITrack::addEvent(const TWMIDIEvent& event) {
-  if (!events_.empty() && events_.back().time > event.time) inTimeOrder_ = false;
-  events_.push_back(event);
-  return events_.size();
-}
-
-std::size_t TWMIDITrack::insertSorted(const TWMIDIEvent& event) {
-  if (events_.empty() || events_.back().time <= event.time) return addEvent(event);
+std::size_t TWMIDITrack::insertBefore(const TWMIDIEvent& event) {
   const auto later = [](std::uint32_t time, const TWMIDIEvent& e) { return time < e.time; };
   auto from = events_.begin();
   // Renders insert a few events from the end (a bend 24 ticks before its

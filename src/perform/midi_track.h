@@ -81,10 +81,19 @@ class TWMIDITrack {
   // Empties the events and the tempo map; bendOffset := 0.
   void clear();
   // Appends; returns the number of events.
-  std::size_t addEvent(const TWMIDIEvent& event);
+  std::size_t addEvent(const TWMIDIEvent& event) {
+    if (!events_.empty() && events_.back().time > event.time) inTimeOrder_ = false;
+    events_.push_back(event);
+    return events_.size();
+  }
   // Inserts after every event of the same or an earlier time; returns the
   // number of events.
-  std::size_t insertSorted(const TWMIDIEvent& event);
+  std::size_t insertSorted(const TWMIDIEvent& event) {
+    if (events_.empty() || events_.back().time <= event.time) return addEvent(event);
+    return insertBefore(event);
+  }
+  // Room for `count` more events.
+  void reserveMore(std::size_t count) { events_.reserve(events_.size() + count); }
   void addEndOfTrack(std::int64_t tick);
   // A tempo event (inserted by time) of int(tempo), and the map entry
   // (tick, int(tempo), int(multiplier)) appended.
@@ -122,6 +131,8 @@ class TWMIDITrack {
   void notesOff(std::int64_t tick, const TWInstrument& instrument, std::uint16_t channel);
 
  private:
+  // insertSorted of an event before the last.
+  std::size_t insertBefore(const TWMIDIEvent& event);
   // The five registered-parameter events that set the bend range.
   void addBendRange(std::int64_t tick, std::uint16_t channel);
 

@@ -12,6 +12,46 @@
 #include "perform/track_pass.h"
 #include "settings/preferences.h"
 
+namespace {
+
+// What one pass adds to a track's lists, to make room for the passes after
+// it (a four-hour practice part makes close to a million events, and lists
+// that double as they grow touch twice the memory and copy it).
+struct TWEventCounts {
+  std::size_t midi = 0;
+  std::size_t alternate = 0;
+  std::size_t notes = 0;
+};
+
+// Room is made for at most this many passes, whatever the tempo map says;
+// beyond it the lists grow as they must.
+constexpr std::int64_t kMaxForeseenPasses = std::int64_t{1} << 16;
+// Nor is room made for more entries than this in one list.
+constexpr std::size_t kMaxRoom = std::size_t{1} << 24;
+
+TWEventCounts countsOf(const TWRenderedTrack& out) {
+  return TWEventCounts{out.midi.events().size(), out.alternate.events().size(), out.notes.size()};
+}
+
+std::int64_t largestMultiplier(const TWMIDITrack& control) {
+  std::int64_t largest = 1;
+  for (const TWTempoEntry& entry : control.tempoMap()) largest = std::max<std::int64_t>(largest, entry.multiplier);
+  return largest;
+}
+
+// Room in `out` for `passes` more passes like the one made since `before`.
+void reserveFor(TWRenderedTrack& out, const TWEventCounts& before, std::size_t passes) {
+  const TWEventCounts now = countsOf(out);
+  auto room = [passes](std::size_t made) {
+    return passes != 0 && made > kMaxRoom / passes ? kMaxRoom : made * passes;
+  };
+  out.midi.reserveMore(room(now.midi - before.midi));
+  out.alternate.reserveMore(room(now.alternate - before.alternate));
+  out.notes.reserve(now.notes + room(now.notes - before.notes));
+}
+
+}  // namespace
+
 TWSequencer::TWSequencer(const TWRenderOptions& options) : options_(options) {
   static const TWPreferences defaults;
   const TWPreferences& preferences = options.preferences != nullptr ? *options.preferences : defaults;
@@ -103,6 +143,7 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
         if (drone && tempo > LMFraction(0)) multiplier = arrangement->tempo() / tempo;
         pass.setPassIndex(passIndex);
         // The walk over the cells is made once; later passes replay it.
+        const TWEventCounts before = countsOf(out);
         if (passIndex == 0) {
           pass.setRecording(repeats);
           widths = arrangement->renderPass(pass, position, multiplier);
@@ -114,6 +155,12 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
         const std::int64_t ticks = passTicks(length, widths, multiplier);
         // An arrangement that lasts no time would never reach the end.
         if (ticks <= 0) break;
+        if (passIndex == 0 && repeats) {
+          // Room for the passes to come, as far as they can be foreseen.
+          const std::int64_t speedUp = drone ? 1 : largestMultiplier(result_.control) / std::max(1, multiplier.integerPart());
+          const std::int64_t passes = std::min<std::int64_t>((end - t) / ticks * std::max<std::int64_t>(1, speedUp) + 1, kMaxForeseenPasses);
+          reserveFor(out, before, static_cast<std::size_t>(passes));
+        }
         position += widths / multiplier;
         t += ticks;
         if (!repeats) break;

@@ -29,16 +29,38 @@ void TWTrackPass::setRecording(bool on) {
     calls_.clear();
     strokes_.clear();
     pointSets_.clear();
+    offsetsMade_ = false;
   }
   recording_ = on;
 }
 
+bool TWTrackPass::offsetsFor(const TWPassPlace& place) {
+  if (offsetsMade_ && offsetsPlace_.multiplier == place.multiplier && offsetsPlace_.length == place.length)
+    return offsetsKnown_;
+  offsetsMade_ = true;
+  offsetsPlace_ = place;
+  offsetsKnown_ = true;
+  offsets_.assign(strokes_.size(), 0);
+  for (const Call& call : calls_)
+    if (call.kind == Call::kStrike && !offsetTicks(place, place.length, call.rel, offsets_[call.index]))
+      offsetsKnown_ = false;
+  return offsetsKnown_;
+}
+
 void TWTrackPass::replay(const TWPassPlace& place) {
+  // A strike's tick is the pass's start plus its offset into the pass,
+  // which stays the same from pass to pass until the tempo multiplier
+  // changes; each is otherwise one exact division.
+  std::int64_t passStart = 0;
+  const bool split = passStartTicks(place, passStart) && offsetsFor(place);
   for (const Call& call : calls_) {
     switch (call.kind) {
-      case Call::kStrike:
-        play(strokes_[call.index], tickAt(style_.leadIn, place, place.length, call.rel), call.cell);
+      case Call::kStrike: {
+        const std::int64_t start = split ? style_.leadIn + passStart + offsets_[call.index]
+                                         : tickAt(style_.leadIn, place, place.length, call.rel);
+        play(strokes_[call.index], start, call.cell);
         break;
+      }
       case Call::kGlide:
         playGlide(place, call.rel, call.relEnd, *call.record);
         break;

@@ -80,6 +80,9 @@ class TWTrackPass : public TWRenderTarget {
   };
 
   Stroke resolve(const TWAnyStroke& stroke) const;
+  // Whether offsets_ holds the tick of every kept strike into a pass at
+  // `place` (made anew when the multiplier changes).
+  bool offsetsFor(const TWPassPlace& place);
   void play(const Stroke& stroke, std::int64_t start, std::size_t cell);
   void playGlide(const TWPassPlace& place, const LMFraction& relStart, const LMFraction& relEnd,
                  const TWSpecificSequence& record);
@@ -96,4 +99,10 @@ class TWTrackPass : public TWRenderTarget {
   std::vector<Call> calls_;
   std::vector<Stroke> strokes_;
   std::vector<std::vector<TWSequencedPoint>> pointSets_;
+  // For each kept strike, its ticks into a pass at offsetsPlace_'s
+  // multiplier and length; offsetsKnown_ when every one could be split off.
+  std::vector<std::int64_t> offsets_;
+  TWPassPlace offsetsPlace_;
+  bool offsetsMade_ = false;
+  bool offsetsKnown_ = false;
 };
