@@ -99,8 +99,12 @@ bool exact(TWInt128 num, TWInt128 den) { return small(num) && small(den); }
 bool passStartTicks(const TWPassPlace& place, std::int64_t& passStart) {
   Terms terms;
   passTerm(place, terms);
-  if (!exact(terms.num1, terms.den1) || terms.num1 < 0 || terms.num1 % terms.den1 != 0) return false;
-  passStart = static_cast<std::int64_t>(terms.num1 / terms.den1);
+  if (!exact(terms.num1, terms.den1) || terms.num1 < 0) return false;
+  // Below 2^62, so in 64 bits: a 128-bit division is a library call.
+  const auto num = static_cast<std::int64_t>(terms.num1);
+  const auto den = static_cast<std::int64_t>(terms.den1);
+  if (num % den != 0) return false;
+  passStart = num / den;
   return true;
 }
 
@@ -109,7 +113,7 @@ bool offsetTicks(const TWPassPlace& place, const LMFraction& a, const LMFraction
   Terms terms;
   offsetTerm(place, a, b, terms);
   if (!exact(terms.num2, terms.den2) || terms.num2 < 0) return false;
-  offset = static_cast<std::int64_t>(terms.num2 / terms.den2);
+  offset = static_cast<std::int64_t>(terms.num2) / static_cast<std::int64_t>(terms.den2);
   return true;
 }
 
@@ -140,5 +144,10 @@ std::int64_t tickAt(std::int64_t leadIn, const TWPassPlace& place, const LMFract
 
 std::int64_t passTicks(const LMFraction& length, const LMFraction& widths, const LMFraction& multiplier) {
   if (multiplier.numerator() == 0) return 0;
+  // The same exact quotient, unreduced, when it fits 64 bits (a pass of an
+  // ordinary arrangement at an ordinary tempo).
+  const TWInt128 num = TWInt128{length.numerator()} * widths.numerator() * kTicksPerBeat * multiplier.denominator();
+  const TWInt128 den = TWInt128{length.denominator()} * widths.denominator() * multiplier.numerator();
+  if (small(num) && small(den)) return static_cast<std::int64_t>(num) / static_cast<std::int64_t>(den);
   return (Wide::of(length) * Wide::of(widths) * Wide{kTicksPerBeat, 1} / Wide::of(multiplier)).whole();
 }
