@@ -1,6 +1,8 @@
 #include "perform/sequencer.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "compose/composition.h"
 #include "compose/instrument_track.h"
@@ -135,12 +137,26 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
 
     LMFraction position;
     LMFraction widths;
+    // A pass's speed follows the tempo map's entry at its start, so what
+    // depends on it (the multiplier, the pass's ticks, the step of the
+    // position) is worked out again only when the entry changes: a long
+    // practice part has thousands of passes and a few hundred entries.
+    std::optional<std::pair<LMFraction, LMFraction>> entry;
+    LMFraction multiplier;
+    std::optional<std::int64_t> ticks;
+    std::optional<LMFraction> step;
     const std::int64_t end = result_.control.endTick();
     try {
       for (std::size_t passIndex = 0; t < end; ++passIndex) {
-        auto [tempo, multiplier] = result_.control.tempoAt(t);
-        // A practice drone keeps its own speed whatever the map says.
-        if (drone && tempo > LMFraction(0)) multiplier = arrangement->tempo() / tempo;
+        const std::pair<LMFraction, LMFraction> now = result_.control.tempoAt(t);
+        if (entry != now) {
+          entry = now;
+          multiplier = now.second;
+          // A practice drone keeps its own speed whatever the map says.
+          if (drone && now.first > LMFraction(0)) multiplier = arrangement->tempo() / now.first;
+          ticks.reset();
+          step.reset();
+        }
         pass.setPassIndex(passIndex);
         // The walk over the cells is made once; later passes replay it.
         const TWEventCounts before = countsOf(out);
@@ -152,17 +168,19 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
           pass.replay(TWPassPlace{length, position, multiplier});
         }
         pass.placeVolumePoints(points, TWPassPlace{length, position, multiplier});
-        const std::int64_t ticks = passTicks(length, widths, multiplier);
+        if (!ticks) ticks = passTicks(length, widths, multiplier);
         // An arrangement that lasts no time would never reach the end.
-        if (ticks <= 0) break;
+        if (*ticks <= 0) break;
         if (passIndex == 0 && repeats) {
           // Room for the passes to come, as far as they can be foreseen.
           const std::int64_t speedUp = drone ? 1 : largestMultiplier(result_.control) / std::max(1, multiplier.integerPart());
-          const std::int64_t passes = std::min<std::int64_t>((end - t) / ticks * std::max<std::int64_t>(1, speedUp) + 1, kMaxForeseenPasses);
+          const std::int64_t passes =
+              std::min<std::int64_t>((end - t) / *ticks * std::max<std::int64_t>(1, speedUp) + 1, kMaxForeseenPasses);
           reserveFor(out, before, static_cast<std::size_t>(passes));
         }
-        position += widths / multiplier;
-        t += ticks;
+        if (!step) step = widths / multiplier;
+        position += *step;
+        t += *ticks;
         if (!repeats) break;
       }
     } catch (const LMFractionError&) {
