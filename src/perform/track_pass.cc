@@ -79,6 +79,7 @@ TWTrackPass::Stroke TWTrackPass::resolve(const TWAnyStroke& stroke) const {
   resolved.alternate =
       part != nullptr && part->alternateChannel() != 0 && track_.alternateChannel() != track_.channel();
   resolved.channel = resolved.alternate ? track_.alternateChannel() : track_.channel();
+  resolved.keyPart = resolved.sound->keySharingPart();
   resolved.key = resolved.sound->keyFor(stroke.note(), track_.sa(), patch_);
   resolved.velocity = TWTrackPass::velocity(baseVelocity_, stroke.emphasis());
   resolved.pitch = stroke.pitch();
@@ -102,10 +103,15 @@ void TWTrackPass::strike(const TWAnyStroke& stroke, const TWPassPlace& place, co
   play(resolved, tickAt(style_.leadIn, place, place.length, rel), cell);
 }
 
+std::int32_t TWTrackPass::swapKey(const Stroke& stroke, std::int32_t key) {
+  // As the sound's swapLastKey, with where the key is kept looked up once.
+  return stroke.keyPart != nullptr ? stroke.keyPart->swapLastKey(key) : stroke.sound->swapOwnKey(key);
+}
+
 void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cell) {
   const std::uint16_t channel = stroke.channel;
   TWMIDITrack& into = stroke.alternate ? out_.alternate : out_.midi;
-  const std::int32_t previous = stroke.sound->swapLastKey(stroke.key);
+  const std::int32_t previous = swapKey(stroke, stroke.key);
 
   if (patch_ != nullptr) {
     const std::int64_t bendTick = start > 24 ? start - 24 : start;
@@ -124,7 +130,7 @@ void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cel
   if (previous >= 0) into.addEvent(TWMIDIEvent::noteOn(start, channel, previous, 0));
   if (stroke.mute) {
     // Only silences: nothing is held any more.
-    stroke.sound->swapLastKey(-1);
+    swapKey(stroke, -1);
     return;
   }
   into.addEvent(TWMIDIEvent::noteOn(start, channel, stroke.key, stroke.velocity));

@@ -27,6 +27,7 @@
 #include "perform/midi_track.h"
 #include "perform/rendered_composition.h"
 
+class TWInstrumentPart;
 class TWInstrumentSound;
 class TWInstrumentTrack;
 class TWMIDIPatch;
@@ -61,6 +62,8 @@ class TWTrackPass : public TWRenderTarget {
   // render.
   struct Stroke {
     TWInstrumentSound* sound = nullptr;
+    // Where the key it holds is kept: the sound's part, or (null) the sound.
+    TWInstrumentPart* keyPart = nullptr;
     std::int32_t key = 0;
     std::int32_t velocity = 0;
     std::int32_t pitch = 0;
@@ -84,6 +87,7 @@ class TWTrackPass : public TWRenderTarget {
   // `place` (made anew when the multiplier changes).
   bool offsetsFor(const TWPassPlace& place);
   void play(const Stroke& stroke, std::int64_t start, std::size_t cell);
+  static std::int32_t swapKey(const Stroke& stroke, std::int32_t key);
   void playGlide(const TWPassPlace& place, const LMFraction& relStart, const LMFraction& relEnd,
                  const TWSpecificSequence& record);
   void playPoints(const std::vector<TWSequencedPoint>& points, const TWPassPlace& place);
