@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/safe_file.h"
 
 namespace {
 
-// The file is measured first and then written into a buffer of exactly its
-// size: a long performance has close to a million events, and putting its
-// bytes one at a time into a growing vector costs more than making them.
-// Both passes run the same code over a sink, so they cannot disagree. Sinks
-// are passed by value and handed back: a byte stored through a pointer may
-// alias anything the compiler cannot see is local, so a sink held by
-// reference would have its position reloaded and stored for every byte.
+// A long performance has close to a million events. Their bytes are made
+// in one pass into a small buffer that is handed on to the result a chunk
+// at a time; the result has room reserved for the most the events could
+// take, so it never grows, and the pages of that room which the file does
+// not reach are never touched.
+//
+// The sink is passed by value and handed back: a byte stored through a
+// pointer may alias anything the compiler cannot see is local, so a sink
+// held by reference would have its position reloaded and stored for every
+// byte.
 
 // A variable-length quantity (7 bits a byte, high bit set on all but the
 // last): its bytes, most significant first, end at `end`; returns where
@@ -28,33 +32,42 @@ std::uint8_t* varLengthBytes(std::uint32_t v, std::uint8_t* end) {
 // Program change and channel pressure carry one data byte.
 bool oneDataByte(const TWMIDIEvent& e) { return e.kind() == TWMIDIEvent::kProgram || e.kind() == 0xD0; }
 
-// Counts the bytes it is given.
-struct Measure {
-  std::size_t size = 0;
-  void put(std::uint8_t) { ++size; }
-  void put(const std::uint8_t*, std::size_t count) { size += count; }
-  void putVarLength(std::uint32_t v) {
-    size += 1 + (v >= 1u << 7) + (v >= 1u << 14) + (v >= 1u << 21) + (v >= 1u << 28);
-  }
-  void putChannelEvent(const TWMIDIEvent& e) { size += oneDataByte(e) ? 2 : 3; }
-  // The place of a track's length, filled in once the track is written.
-  std::size_t mark() const { return size; }
-  void patch32(std::size_t, std::uint32_t) {}
-};
+// The most bytes one step of the writer puts: an event (a delta of 5 bytes
+// and the track name's 8), a track's head or its end of track, or the
+// file's head (14).
+constexpr std::size_t kMostAtOnce = 14;
+static_assert(5 + 3 + std::char_traits<char>::length(TWMidiFile::kTrackName) <= kMostAtOnce);
 
-// Writes into a buffer that Measure has sized. The common cases are stored
-// directly: copy loops of one to three bytes cost a mispredicted branch
-// an event.
-struct Fill {
-  std::uint8_t* start;
+void append(std::string& out, const std::uint8_t* bytes, std::size_t count) {
+  out.append(reinterpret_cast<const char*>(bytes), count);
+}
+void append(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t count) {
+  out.insert(out.end(), bytes, bytes + count);
+}
+
+// Puts bytes into `buffer` and hands them on to `out`; room() before each
+// step makes sure that the step fits.
+template <class Out>
+struct Chunks {
+  Out* out;
+  std::uint8_t* buffer;
   std::uint8_t* at;
+  std::uint8_t* end;
+
+  void room() {
+    if (static_cast<std::size_t>(end - at) < kMostAtOnce) flush();
+  }
+  void flush() {
+    append(*out, buffer, static_cast<std::size_t>(at - buffer));
+    at = buffer;
+  }
   void put(std::uint8_t byte) { *at++ = byte; }
   void put(const std::uint8_t* bytes, std::size_t count) {
-    if (count == 0) return;
-    std::memcpy(at, bytes, count);
-    at += count;
+    for (std::size_t i = 0; i < count; ++i) *at++ = bytes[i];
   }
   void putVarLength(std::uint32_t v) {
+    // The common cases stored directly: a copy loop of one or two bytes
+    // costs a mispredicted branch an event.
     if (v < 1u << 7) {
       *at++ = static_cast<std::uint8_t>(v);
     } else if (v < 1u << 14) {
@@ -76,9 +89,12 @@ struct Fill {
     at[2] = static_cast<std::uint8_t>(e.data2 & 0x7F);
     at += 3;
   }
-  std::size_t mark() const { return static_cast<std::size_t>(at - start); }
+  // The place of the next byte in the result.
+  std::size_t mark() const { return out->size() + static_cast<std::size_t>(at - buffer); }
+  // Fills in a track's length at `offset`, once the track is written.
   void patch32(std::size_t offset, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) start[offset + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    flush();
+    for (int i = 0; i < 4; ++i) (*out)[offset + i] = static_cast<typename Out::value_type>(v >> (24 - 8 * i));
   }
 };
 
@@ -145,6 +161,7 @@ void putEvent(Sink& out, const TWMIDIEvent& e) {
 
 template <class Sink>
 Sink putTrack(Sink out, const std::vector<TWMIDIEvent>& events) {
+  out.room();
   out.put(reinterpret_cast<const std::uint8_t*>("MTrk"), 4);
   const std::size_t lengthAt = out.mark();
   put32(out, 0);
@@ -153,11 +170,13 @@ Sink putTrack(Sink out, const std::vector<TWMIDIEvent>& events) {
   for (const TWMIDIEvent& e : events) {
     end = std::max(end, e.time);
     if (!written(e)) continue;
+    out.room();
     out.putVarLength(e.time - now);
     putEvent(out, e);
     now = e.time;
   }
   // One end of track, after everything (a list without one still ends).
+  out.room();
   out.putVarLength(end - now);
   putMeta(out, TWMIDIEvent::kEndOfTrack, nullptr, 0);
   out.patch32(lengthAt, static_cast<std::uint32_t>(out.mark() - lengthAt - 4));
@@ -185,21 +204,25 @@ class FileLists {
     }
   }
 
-  template <class Sink>
-  Sink put(Sink out) const {
-    out.put(reinterpret_cast<const std::uint8_t*>("MThd"), 4);
-    put32(out, 6);
-    put16(out, TWMidiFile::kFormat);
-    put16(out, static_cast<std::uint32_t>(lists_.size()));
-    put16(out, TWMidiFile::kDivision);
-    for (const std::vector<TWMIDIEvent>* events : lists_) out = putTrack(out, *events);
-    return out;
+  // The file into `out` (emptied first).
+  template <class Out>
+  void put(Out& out) const {
+    // Room for the most the events could take: a byte written, never a copy.
+    std::size_t most = kMostAtOnce;
+    for (const std::vector<TWMIDIEvent>* events : lists_) most += (events->size() + 2) * kMostAtOnce;
+    out.clear();
+    out.reserve(most);
+    std::uint8_t buffer[1 << 14];
+    Chunks<Out> chunks{&out, buffer, buffer, buffer + sizeof buffer};
+    chunks.room();
+    chunks.put(reinterpret_cast<const std::uint8_t*>("MThd"), 4);
+    put32(chunks, 6);
+    put16(chunks, TWMidiFile::kFormat);
+    put16(chunks, static_cast<std::uint32_t>(lists_.size()));
+    put16(chunks, TWMidiFile::kDivision);
+    for (const std::vector<TWMIDIEvent>* events : lists_) chunks = putTrack(chunks, *events);
+    chunks.flush();
   }
-
-  std::size_t size() const { return put(Measure{}).size; }
-
-  // Fills `size()` bytes at `at`.
-  void fill(std::uint8_t* at) const { put(Fill{at, at}); }
 
  private:
   std::vector<const std::vector<TWMIDIEvent>*> lists_;
@@ -209,17 +232,15 @@ class FileLists {
 }  // namespace
 
 std::vector<std::uint8_t> TWMidiFile::bytes(const TWRenderedComposition& rendered) {
-  const FileLists lists(rendered);
-  std::vector<std::uint8_t> out(lists.size());
-  lists.fill(out.data());
+  std::vector<std::uint8_t> out;
+  FileLists(rendered).put(out);
   return out;
 }
 
 bool TWMidiFile::write(const std::string& path, const TWRenderedComposition& rendered, std::string* error) {
   // Made straight into the string the safe writer takes, without a stream
   // that would copy it as it grows.
-  const FileLists lists(rendered);
-  std::string data(lists.size(), '\0');
-  lists.fill(reinterpret_cast<std::uint8_t*>(data.data()));
+  std::string data;
+  FileLists(rendered).put(data);
   return replaceFileWithBytes(path, data, error);
 }
