@@ -173,7 +173,9 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
         if (*ticks <= 0) break;
         if (passIndex == 0 && repeats) {
           // Room for the passes to come, as far as they can be foreseen.
-          const std::int64_t speedUp = drone ? 1 : largestMultiplier(result_.control) / std::max(1, multiplier.integerPart());
+          // Passes shorten as the multiplier rises; a drone's lengthen.
+          const std::int64_t speedUp =
+              drone ? 1 : largestMultiplier(result_.control) / std::max(1, multiplier.integerPart());
           const std::int64_t passes =
               std::min<std::int64_t>((end - t) / *ticks * std::max<std::int64_t>(1, speedUp) + 1, kMaxForeseenPasses);
           reserveFor(out, before, static_cast<std::size_t>(passes));
