@@ -61,12 +61,6 @@ TWInstrumentSound* TWInstrumentPart::addSound(const RWCString& name, TWSwar* fro
   return sound;
 }
 
-std::int32_t TWInstrumentPart::swapLastKey(std::int32_t key) {
-  std::int32_t previous = lastKey_;
-  lastKey_ = key;
-  return previous;
-}
-
 void TWInstrumentPart::resetLastKeys() {
   lastKey_ = -1;
   for (RWCollectable* member : sounds_) static_cast<TWInstrumentSound*>(member)->resetLastKey();

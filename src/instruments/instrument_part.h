@@ -68,7 +68,11 @@ class TWInstrumentPart : public RWCollectable {
   // Playback state of rhythmic and folk instruments.
   std::int32_t lastKey() const { return lastKey_; }
   // Stores `key` and returns the previous last key.
-  std::int32_t swapLastKey(std::int32_t key);
+  std::int32_t swapLastKey(std::int32_t key) {
+    const std::int32_t previous = lastKey_;
+    lastKey_ = key;
+    return previous;
+  }
   // lastKey of the part and of each of its sounds := -1.
   void resetLastKeys();
 

@@ -29,15 +29,16 @@ RWCString TWInstrumentSound::displayName(const TWSwar* note) const {
   return name_ + " : " + noteName.view();
 }
 
-std::int32_t TWInstrumentSound::swapLastKey(std::int32_t key) {
+TWInstrumentPart* TWInstrumentSound::keySharingPart() const {
   const TWInstrument* owner = instrument();
   // Rhythmic and folk sounds share their part's last key: a new stroke of one
   // hand ends the previous one of the same hand.
-  if (owner != nullptr && part_ != nullptr && (owner->isRhythmic() || owner->isFolk()))
-    return part_->swapLastKey(key);
-  std::int32_t previous = lastKey_;
-  lastKey_ = key;
-  return previous;
+  return owner != nullptr && part_ != nullptr && (owner->isRhythmic() || owner->isFolk()) ? part_ : nullptr;
+}
+
+std::int32_t TWInstrumentSound::swapLastKey(std::int32_t key) {
+  if (TWInstrumentPart* shared = keySharingPart()) return shared->swapLastKey(key);
+  return swapOwnKey(key);
 }
 
 std::int32_t TWInstrumentSound::keyFor(const TWSwar* note, std::int32_t sa, const TWMIDIPatch* patch) const {

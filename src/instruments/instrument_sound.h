@@ -59,6 +59,16 @@ class TWInstrumentSound : public RWCollectable {
   // the sound itself for melodic instruments, on the part for rhythmic and
   // folk instruments (whose sounds of one hand cut each other off).
   std::int32_t swapLastKey(std::int32_t key);
+  // The part that keeps the last key for this sound (rhythmic and folk
+  // instruments), or null when the sound keeps its own; a render looks this
+  // up once a stroke rather than once a note.
+  TWInstrumentPart* keySharingPart() const;
+  // swapLastKey on the sound itself.
+  std::int32_t swapOwnKey(std::int32_t key) {
+    const std::int32_t previous = lastKey_;
+    lastKey_ = key;
+    return previous;
+  }
 
   // The MIDI key (0 to 127) that plays this sound at `note` on a track whose
   // Sa lies `sa` semitones above C, for the track's patch (may be null).

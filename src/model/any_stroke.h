@@ -63,7 +63,7 @@ class TWAnyStroke : public RWCollectable, public TWHostNamed {
   const RWCollectableString* styleString() const { return style_; }
   // Interns `style` where the constructor does.
   void setStyle(const RWCString& style);
-  bool isMute() const { return style() == kMuteStyle; }
+  bool isMute() const { return style_ != nullptr && style_->view() == kMuteStyle; }
   TWInstrumentSound* sound() const { return sound_; }
   void setSound(TWInstrumentSound* sound) { sound_ = sound; }
   // The sound's part and instrument, or null.

@@ -9,7 +9,10 @@
 // (a glide or tuning bend far from the bank's Sa would otherwise wrap).
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 
 struct TWMIDIEvent {
   // Meta event types.
@@ -43,17 +46,52 @@ struct TWMIDIEvent {
   friend bool operator==(const TWMIDIEvent&, const TWMIDIEvent&) = default;
 
   // Ticks below 0 are taken as 0, above 2^32 - 1 as that.
-  static std::uint32_t tickOf(std::int64_t tick);
+  static std::uint32_t tickOf(std::int64_t tick) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(tick, 0, std::numeric_limits<std::uint32_t>::max()));
+  }
   // A data byte: 0 to 127.
-  static std::uint8_t dataByte(std::int64_t value);
+  static std::uint8_t dataByte(std::int64_t value) {
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 127));
+  }
 
+  // Inline: a long render makes close to a million of them.
   static TWMIDIEvent meta(std::int64_t tick, std::uint8_t type, std::uint8_t data1 = 0, std::uint8_t data2 = 0,
-                          std::uint8_t extra = 0);
+                          std::uint8_t extra = 0) {
+    return make(tickOf(tick), static_cast<std::uint8_t>(type & 0x7F), data1, data2, extra);
+  }
   // Note-on of `key` (velocity 0: note-off).
-  static TWMIDIEvent noteOn(std::int64_t tick, std::uint16_t channel, std::int64_t key, std::int64_t velocity);
-  static TWMIDIEvent control(std::int64_t tick, std::uint16_t channel, std::int64_t controller, std::int64_t value);
-  static TWMIDIEvent program(std::int64_t tick, std::uint16_t channel, std::int64_t program);
+  static TWMIDIEvent noteOn(std::int64_t tick, std::uint16_t channel, std::int64_t key, std::int64_t velocity) {
+    return make(tickOf(tick), statusOf(kNoteOn, channel), dataByte(key), dataByte(velocity), 0);
+  }
+  static TWMIDIEvent control(std::int64_t tick, std::uint16_t channel, std::int64_t controller, std::int64_t value) {
+    return make(tickOf(tick), statusOf(kControl, channel), dataByte(controller), dataByte(value), 0);
+  }
+  static TWMIDIEvent program(std::int64_t tick, std::uint16_t channel, std::int64_t program) {
+    return make(tickOf(tick), statusOf(kProgram, channel), dataByte(program), kNoData, 0);
+  }
   // A pitch bend from its MSB and LSB (MSB 64, LSB 0 is no bend); the
   // 14-bit value MSB × 128 + LSB is clamped to 0 to 16383.
-  static TWMIDIEvent pitchBend(std::int64_t tick, std::uint16_t channel, std::int64_t msb, std::int64_t lsb);
+  static TWMIDIEvent pitchBend(std::int64_t tick, std::uint16_t channel, std::int64_t msb, std::int64_t lsb) {
+    const std::int64_t value = std::clamp<std::int64_t>(msb * 128 + lsb, 0, 16383);
+    return make(tickOf(tick), statusOf(kPitchBend, channel), static_cast<std::uint8_t>(value & 0x7F),
+                       static_cast<std::uint8_t>(value >> 7), 0);
+  }
+
+ private:
+  // The event made as one 64-bit word: made field by field, GCC stores the
+  // bytes one at a time and reads them back whole, a stall on every event
+  // of a render.
+  static TWMIDIEvent make(std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                          std::uint8_t extra) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return std::bit_cast<TWMIDIEvent>(std::uint64_t{time} | std::uint64_t{status} << 32 |
+                                        std::uint64_t{data1} << 40 | std::uint64_t{data2} << 48 |
+                                        std::uint64_t{extra} << 56);
+    } else {
+      return TWMIDIEvent{time, status, data1, data2, extra};
+    }
+  }
+  static std::uint8_t statusOf(std::uint8_t kind, std::uint16_t channel) {
+    return static_cast<std::uint8_t>(kind | (channel & 0x0F));
+  }
 };

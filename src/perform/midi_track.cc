@@ -43,22 +43,25 @@ std::int64_t rootTenThousandths(std::int64_t q) {
 
 void TWMIDITrack::clear() {
   events_.clear();
+  inTimeOrder_ = true;
   tempoMap_.clear();
   reachedTick_.clear();
   bendOffset_ = 0;
 }
 
-std::size_t TWMIDITrack::addEvent(const TWMIDIEvent& event) {
-  events_.push_back(event);
-  return events_.size();
-}
-
-std::size_t TWMIDITrack::insertSorted(const TWMIDIEvent& event) {
-  // Renders insert close to the end: look from there.
-  if (events_.empty() || events_.back().time <= event.time) return addEvent(event);
-  auto at = std::upper_bound(events_.begin(), events_.end(), event.time,
-                             [](std::uint32_t time, const TWMIDIEvent& e) { return time < e.time; });
-  events_.insert(at, event);
+std::size_t TWMIDITrack::insertBefore(const TWMIDIEvent& event) {
+  const auto later = [](std::uint32_t time, const TWMIDIEvent& e) { return time < e.time; };
+  auto from = events_.begin();
+  // Renders insert a few events from the end (a bend 24 ticks before its
+  // note): in a list in time order the place is then among the last ones,
+  // and the search need not touch the rest of a long list. The place is the
+  // same either way, since a sorted list has only one.
+  constexpr std::size_t kNear = 64;
+  if (inTimeOrder_ && events_.size() > kNear && events_[events_.size() - kNear].time <= event.time)
+    from = events_.end() - kNear;
+  // Inserting where every event before is not later keeps a sorted list
+  // sorted, and cannot sort one that is not.
+  events_.insert(std::upper_bound(from, events_.end(), event.time, later), event);
   return events_.size();
 }
 

@@ -71,6 +71,9 @@ class TWMIDITrack {
 
   const std::string& name() const { return name_; }
   const std::vector<TWMIDIEvent>& events() const { return events_; }
+  // Whether the events are in time order as they stand (the file writer
+  // then needs no sorted copy).
+  bool inTimeOrder() const { return inTimeOrder_; }
   const std::vector<TWTempoEntry>& tempoMap() const { return tempoMap_; }
   // The tuning offset in semitones last set by a bend and moved by glides.
   std::int32_t bendOffset() const { return bendOffset_; }
@@ -78,10 +81,19 @@ class TWMIDITrack {
   // Empties the events and the tempo map; bendOffset := 0.
   void clear();
   // Appends; returns the number of events.
-  std::size_t addEvent(const TWMIDIEvent& event);
+  std::size_t addEvent(const TWMIDIEvent& event) {
+    if (!events_.empty() && events_.back().time > event.time) inTimeOrder_ = false;
+    events_.push_back(event);
+    return events_.size();
+  }
   // Inserts after every event of the same or an earlier time; returns the
   // number of events.
-  std::size_t insertSorted(const TWMIDIEvent& event);
+  std::size_t insertSorted(const TWMIDIEvent& event) {
+    if (events_.empty() || events_.back().time <= event.time) return addEvent(event);
+    return insertBefore(event);
+  }
+  // Room for `count` more events.
+  void reserveMore(std::size_t count) { events_.reserve(events_.size() + count); }
   void addEndOfTrack(std::int64_t tick);
   // A tempo event (inserted by time) of int(tempo), and the map entry
   // (tick, int(tempo), int(multiplier)) appended.
@@ -119,11 +131,15 @@ class TWMIDITrack {
   void notesOff(std::int64_t tick, const TWInstrument& instrument, std::uint16_t channel);
 
  private:
+  // insertSorted of an event before the last.
+  std::size_t insertBefore(const TWMIDIEvent& event);
   // The five registered-parameter events that set the bend range.
   void addBendRange(std::int64_t tick, std::uint16_t channel);
 
   std::string name_;
   std::vector<TWMIDIEvent> events_;
+  // No event is before one earlier in the list.
+  bool inTimeOrder_ = true;
   std::vector<TWTempoEntry> tempoMap_;
   // For each map entry, the latest tick of the entries up to it: rising, so
   // the first entry after a tick is found by halving (a render asks once a

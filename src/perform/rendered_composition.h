@@ -21,9 +21,12 @@ struct TWRenderedNote {
   std::uint16_t channel = 0;
   std::uint16_t trackChannel = 0;
   std::uint8_t key = 0;
-  // The arrangement's cell that struck it, and the pass (0 first).
-  std::size_t cell = 0;
-  std::size_t pass = 0;
+  // The arrangement's cell that struck it, and the pass (0 first). Four
+  // bytes each, which keeps the quarter million notes of a long practice
+  // part a quarter smaller: a render ends before 2^31 ticks and every pass
+  // lasts one at least, and no arrangement has 2^32 cells.
+  std::uint32_t cell = 0;
+  std::uint32_t pass = 0;
 };
 
 struct TWRenderedTrack {

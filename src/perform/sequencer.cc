@@ -1,6 +1,8 @@
 #include "perform/sequencer.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "compose/composition.h"
 #include "compose/instrument_track.h"
@@ -11,6 +13,46 @@
 #include "perform/tick_position.h"
 #include "perform/track_pass.h"
 #include "settings/preferences.h"
+
+namespace {
+
+// What one pass adds to a track's lists, to make room for the passes after
+// it (a four-hour practice part makes close to a million events, and lists
+// that double as they grow touch twice the memory and copy it).
+struct TWEventCounts {
+  std::size_t midi = 0;
+  std::size_t alternate = 0;
+  std::size_t notes = 0;
+};
+
+// Room is made for at most this many passes, whatever the tempo map says;
+// beyond it the lists grow as they must.
+constexpr std::int64_t kMaxForeseenPasses = std::int64_t{1} << 16;
+// Nor is room made for more entries than this in one list.
+constexpr std::size_t kMaxRoom = std::size_t{1} << 24;
+
+TWEventCounts countsOf(const TWRenderedTrack& out) {
+  return TWEventCounts{out.midi.events().size(), out.alternate.events().size(), out.notes.size()};
+}
+
+std::int64_t largestMultiplier(const TWMIDITrack& control) {
+  std::int64_t largest = 1;
+  for (const TWTempoEntry& entry : control.tempoMap()) largest = std::max<std::int64_t>(largest, entry.multiplier);
+  return largest;
+}
+
+// Room in `out` for `passes` more passes like the one made since `before`.
+void reserveFor(TWRenderedTrack& out, const TWEventCounts& before, std::size_t passes) {
+  const TWEventCounts now = countsOf(out);
+  auto room = [passes](std::size_t made) {
+    return passes != 0 && made > kMaxRoom / passes ? kMaxRoom : made * passes;
+  };
+  out.midi.reserveMore(room(now.midi - before.midi));
+  out.alternate.reserveMore(room(now.alternate - before.alternate));
+  out.notes.reserve(now.notes + room(now.notes - before.notes));
+}
+
+}  // namespace
 
 TWSequencer::TWSequencer(const TWRenderOptions& options) : options_(options) {
   static const TWPreferences defaults;
@@ -94,20 +136,53 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
       points.push_back(*arrangement->volumePoints().member(i));
 
     LMFraction position;
+    LMFraction widths;
+    // A pass's speed follows the tempo map's entry at its start, so what
+    // depends on it (the multiplier, the pass's ticks, the step of the
+    // position) is worked out again only when the entry changes: a long
+    // practice part has thousands of passes and a few hundred entries.
+    std::optional<std::pair<LMFraction, LMFraction>> entry;
+    LMFraction multiplier;
+    std::optional<std::int64_t> ticks;
+    std::optional<LMFraction> step;
     const std::int64_t end = result_.control.endTick();
     try {
       for (std::size_t passIndex = 0; t < end; ++passIndex) {
-        auto [tempo, multiplier] = result_.control.tempoAt(t);
-        // A practice drone keeps its own speed whatever the map says.
-        if (drone && tempo > LMFraction(0)) multiplier = arrangement->tempo() / tempo;
+        const std::pair<LMFraction, LMFraction> now = result_.control.tempoAt(t);
+        if (entry != now) {
+          entry = now;
+          multiplier = now.second;
+          // A practice drone keeps its own speed whatever the map says.
+          if (drone && now.first > LMFraction(0)) multiplier = arrangement->tempo() / now.first;
+          ticks.reset();
+          step.reset();
+        }
         pass.setPassIndex(passIndex);
-        const LMFraction widths = arrangement->renderPass(pass, position, multiplier);
+        // The walk over the cells is made once; later passes replay it.
+        const TWEventCounts before = countsOf(out);
+        if (passIndex == 0) {
+          pass.setRecording(repeats);
+          widths = arrangement->renderPass(pass, position, multiplier);
+          pass.setRecording(false);
+        } else {
+          pass.replay(TWPassPlace{length, position, multiplier});
+        }
         pass.placeVolumePoints(points, TWPassPlace{length, position, multiplier});
-        const std::int64_t ticks = passTicks(length, widths, multiplier);
+        if (!ticks) ticks = passTicks(length, widths, multiplier);
         // An arrangement that lasts no time would never reach the end.
-        if (ticks <= 0) break;
-        position += widths / multiplier;
-        t += ticks;
+        if (*ticks <= 0) break;
+        if (passIndex == 0 && repeats) {
+          // Room for the passes to come, as far as they can be foreseen.
+          // Passes shorten as the multiplier rises; a drone's lengthen.
+          const std::int64_t speedUp =
+              drone ? 1 : largestMultiplier(result_.control) / std::max(1, multiplier.integerPart());
+          const std::int64_t passes =
+              std::min<std::int64_t>((end - t) / *ticks * std::max<std::int64_t>(1, speedUp) + 1, kMaxForeseenPasses);
+          reserveFor(out, before, static_cast<std::size_t>(passes));
+        }
+        if (!step) step = widths / multiplier;
+        position += *step;
+        t += *ticks;
         if (!repeats) break;
       }
     } catch (const LMFractionError&) {

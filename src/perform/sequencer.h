@@ -13,7 +13,8 @@
 // passes over the arrangement from its sam (or its start-cell override)
 // until the control track ends. A main composition that is played renders
 // one pass; a practice part, and any composition written as a MIDI file,
-// repeats it. Each stroke is a note-on with its velocity, channel and key,
+// repeats it (the first pass walks the cells, the others replay that walk:
+// track_pass.h). Each stroke is a note-on with its velocity, channel and key,
 // ending the previous note of the same sound (track_pass.h).
 //
 // For highlighting: every note a stroke starts is listed in its

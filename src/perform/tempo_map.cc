@@ -49,6 +49,9 @@ void buildTempoMap(TWMIDITrack& control, const TWComposition& composition, std::
   LMFraction last(0);
   const std::int64_t limit = static_cast<std::int64_t>(composition.duration()) * 100;
   const std::int64_t wholeBeats = beats.integerPart();
+  // Ticks a cycle lasts at the multiplier cycleTicksAt (0 before the first).
+  LMFraction cycleTicksAt(0);
+  std::int64_t cycleTicks = 1;
   while (limit > 0 && elapsed < limit && made < kTempoMapMaxCycles && tick < kTempoMapMaxTick) {
     if (tempo != last) {
       control.addTempo(tick, tempo, multiplier);
@@ -58,11 +61,14 @@ void buildTempoMap(TWMIDITrack& control, const TWComposition& composition, std::
         std::max<std::int64_t>(1, std::int64_t{multiplier.integerPart()} * std::max(1, tempo.integerPart()));
     // A cycle shorter than a millisecond (or than a tick) still moves on.
     elapsed += std::max<std::int64_t>(1, wholeBeats * 60000 / perMinute);
-    std::int64_t cycleTicks = 1;
-    try {
-      cycleTicks = std::max(1, (beats * LMFraction(480) / multiplier).integerPart());
-    } catch (const LMFractionError&) {
-      cycleTicks = kTempoMapMaxTick;
+    // The same for every cycle at one multiplier: worked out when it changes.
+    if (cycleTicksAt != multiplier) {
+      cycleTicksAt = multiplier;
+      try {
+        cycleTicks = std::max(1, (beats * LMFraction(480) / multiplier).integerPart());
+      } catch (const LMFractionError&) {
+        cycleTicks = kTempoMapMaxTick;
+      }
     }
     tick += cycleTicks;
     ++cycles;

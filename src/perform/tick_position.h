@@ -17,5 +17,15 @@ __extension__ typedef __int128 TWInt128;
 // its position in beats × 1). Non-negative positions; 0 for anything below.
 std::int64_t tickAt(std::int64_t leadIn, const TWPassPlace& place, const LMFraction& a, const LMFraction& b);
 
+// The two terms of tickAt apart, for passes that replay the same positions:
+// when both are known, tickAt(leadIn, place, a, b) is exactly
+// leadIn + passStart + offset, without a division for each position.
+// pass × length × 480, when it is a whole number of ticks (not negative);
+// false otherwise.
+bool passStartTicks(const TWPassPlace& place, std::int64_t& passStart);
+// int(a × b × 480 ÷ multiplier), when that term is not negative; false
+// otherwise.
+bool offsetTicks(const TWPassPlace& place, const LMFraction& a, const LMFraction& b, std::int64_t& offset);
+
 // int(length × widths × 480 ÷ multiplier): the ticks a pass lasts.
 std::int64_t passTicks(const LMFraction& length, const LMFraction& widths, const LMFraction& multiplier);

@@ -24,50 +24,136 @@ std::int32_t TWTrackPass::velocity(std::int32_t baseVelocity, std::int32_t empha
       std::clamp<std::int64_t>(std::int64_t{baseVelocity} + 4 * std::int64_t{emphasis}, 0, 127));
 }
 
+void TWTrackPass::setRecording(bool on) {
+  if (on) {
+    calls_.clear();
+    strokes_.clear();
+    pointSets_.clear();
+    offsetsMade_ = false;
+  }
+  recording_ = on;
+}
+
+bool TWTrackPass::offsetsFor(const TWPassPlace& place) {
+  if (offsetsMade_ && offsetsPlace_.multiplier == place.multiplier && offsetsPlace_.length == place.length)
+    return offsetsKnown_;
+  offsetsMade_ = true;
+  offsetsPlace_ = place;
+  offsetsKnown_ = true;
+  offsets_.assign(strokes_.size(), 0);
+  for (const Call& call : calls_)
+    if (call.kind == Call::kStrike && !offsetTicks(place, place.length, call.rel, offsets_[call.index]))
+      offsetsKnown_ = false;
+  return offsetsKnown_;
+}
+
+void TWTrackPass::replay(const TWPassPlace& place) {
+  // A strike's tick is the pass's start plus its offset into the pass,
+  // which stays the same from pass to pass until the tempo multiplier
+  // changes; each is otherwise one exact division.
+  std::int64_t passStart = 0;
+  const bool split = passStartTicks(place, passStart) && offsetsFor(place);
+  for (const Call& call : calls_) {
+    switch (call.kind) {
+      case Call::kStrike: {
+        const std::int64_t start = split ? style_.leadIn + passStart + offsets_[call.index]
+                                         : tickAt(style_.leadIn, place, place.length, call.rel);
+        play(strokes_[call.index], start, call.cell);
+        break;
+      }
+      case Call::kGlide:
+        playGlide(place, call.rel, call.relEnd, *call.record);
+        break;
+      case Call::kPoints:
+        playPoints(pointSets_[call.index], place);
+        break;
+    }
+  }
+}
+
+TWTrackPass::Stroke TWTrackPass::resolve(const TWAnyStroke& stroke) const {
+  Stroke resolved;
+  resolved.sound = stroke.sound();
+  if (resolved.sound == nullptr) return resolved;
+  const TWInstrumentPart* part = resolved.sound->part();
+  resolved.alternate =
+      part != nullptr && part->alternateChannel() != 0 && track_.alternateChannel() != track_.channel();
+  resolved.channel = resolved.alternate ? track_.alternateChannel() : track_.channel();
+  resolved.keyPart = resolved.sound->keySharingPart();
+  resolved.key = resolved.sound->keyFor(stroke.note(), track_.sa(), patch_);
+  resolved.velocity = TWTrackPass::velocity(baseVelocity_, stroke.emphasis());
+  resolved.pitch = stroke.pitch();
+  resolved.mute = stroke.isMute();
+  return resolved;
+}
+
 void TWTrackPass::strike(const TWAnyStroke& stroke, const TWPassPlace& place, const LMFraction& rel,
                          std::size_t cell) {
-  TWInstrumentSound* sound = stroke.sound();
-  if (sound == nullptr) return;
-  const std::int64_t start = tickAt(style_.leadIn, place, place.length, rel);
-  const std::int32_t velocity = TWTrackPass::velocity(baseVelocity_, stroke.emphasis());
+  const Stroke resolved = resolve(stroke);
+  if (resolved.sound == nullptr) return;
+  if (recording_) {
+    Call call;
+    call.kind = Call::kStrike;
+    call.index = strokes_.size();
+    call.cell = cell;
+    call.rel = rel;
+    calls_.push_back(call);
+    strokes_.push_back(resolved);
+  }
+  play(resolved, tickAt(style_.leadIn, place, place.length, rel), cell);
+}
 
-  const TWInstrumentPart* part = sound->part();
-  const bool alternate =
-      part != nullptr && part->alternateChannel() != 0 && track_.alternateChannel() != track_.channel();
-  const std::uint16_t channel = alternate ? track_.alternateChannel() : track_.channel();
-  TWMIDITrack& into = alternate ? out_.alternate : out_.midi;
+std::int32_t TWTrackPass::swapKey(const Stroke& stroke, std::int32_t key) {
+  // As the sound's swapLastKey, with where the key is kept looked up once.
+  return stroke.keyPart != nullptr ? stroke.keyPart->swapLastKey(key) : stroke.sound->swapOwnKey(key);
+}
 
-  const std::int32_t key = sound->keyFor(stroke.note(), track_.sa(), patch_);
-  const std::int32_t previous = sound->swapLastKey(key);
+void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cell) {
+  const std::uint16_t channel = stroke.channel;
+  TWMIDITrack& into = stroke.alternate ? out_.alternate : out_.midi;
+  const std::int32_t previous = swapKey(stroke, stroke.key);
 
   if (patch_ != nullptr) {
     const std::int64_t bendTick = start > 24 ? start - 24 : start;
     if (patch_->rhythmic) {
       if (!style_.midiExport) {
-        if (alternate)
-          into.bend(bendTick, 1, 1, stroke.pitch(), channel, style_);
+        if (stroke.alternate)
+          into.bend(bendTick, 1, 1, stroke.pitch, channel, style_);
         else
-          into.bend(bendTick, patch_->saKey, track_.sa(), stroke.pitch(), channel, style_);
+          into.bend(bendTick, patch_->saKey, track_.sa(), stroke.pitch, channel, style_);
       }
-    } else if (!alternate) {
-      into.bend(bendTick, 1, 1, stroke.pitch(), channel, style_);
+    } else if (!stroke.alternate) {
+      into.bend(bendTick, 1, 1, stroke.pitch, channel, style_);
     }
   }
 
   if (previous >= 0) into.addEvent(TWMIDIEvent::noteOn(start, channel, previous, 0));
-  if (stroke.isMute()) {
+  if (stroke.mute) {
     // Only silences: nothing is held any more.
-    sound->swapLastKey(-1);
+    swapKey(stroke, -1);
     return;
   }
-  into.addEvent(TWMIDIEvent::noteOn(start, channel, key, velocity));
-  if (velocity > 0)
-    out_.notes.push_back(TWRenderedNote{start, channel, track_.channel(), TWMIDIEvent::dataByte(key), cell,
-                                        passIndex_});
+  into.addEvent(TWMIDIEvent::noteOn(start, channel, stroke.key, stroke.velocity));
+  if (stroke.velocity > 0)
+    out_.notes.push_back(TWRenderedNote{start, channel, track_.channel(), TWMIDIEvent::dataByte(stroke.key),
+                                        static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(passIndex_)});
 }
 
 void TWTrackPass::glide(const TWPassPlace& place, const LMFraction& relStart, const LMFraction& relEnd,
                         const TWSpecificSequence& record) {
+  if (recording_) {
+    Call call;
+    call.kind = Call::kGlide;
+    call.rel = relStart;
+    call.relEnd = relEnd;
+    call.record = &record;
+    calls_.push_back(call);
+  }
+  playGlide(place, relStart, relEnd, record);
+}
+
+void TWTrackPass::playGlide(const TWPassPlace& place, const LMFraction& relStart, const LMFraction& relEnd,
+                            const TWSpecificSequence& record) {
   if (patch_ == nullptr || patch_->rhythmic) return;
   const std::int64_t cellStart = tickAt(style_.leadIn, place, place.length, relStart);
   const std::int64_t cellEnd = tickAt(style_.leadIn, place, place.length, relEnd);
@@ -76,6 +162,17 @@ void TWTrackPass::glide(const TWPassPlace& place, const LMFraction& relStart, co
 }
 
 void TWTrackPass::placeVolumePoints(const std::vector<TWSequencedPoint>& points, const TWPassPlace& place) {
+  if (recording_) {
+    Call call;
+    call.kind = Call::kPoints;
+    call.index = pointSets_.size();
+    calls_.push_back(call);
+    pointSets_.push_back(points);
+  }
+  playPoints(points, place);
+}
+
+void TWTrackPass::playPoints(const std::vector<TWSequencedPoint>& points, const TWPassPlace& place) {
   if (points.empty()) return;
   const LMFraction one(1);
   std::int64_t fromTick = tickAt(style_.leadIn, place, points.front().position(), one);

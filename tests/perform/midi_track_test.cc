@@ -2,6 +2,7 @@
 // and the clamping of every data byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -224,6 +225,42 @@ TEST(MidiTrackEvents, InsertSortedGoesAfterEqualTimesAndEveryByteIsInRange) {
   EXPECT_EQ(TWMIDIEvent::noteOn(0, 0, 200, -5).data1, 127);
   EXPECT_EQ(TWMIDIEvent::noteOn(0, 0, 200, -5).data2, 0);
   EXPECT_EQ(TWMIDIEvent::control(0, 0, 11, 300).data2, 127);
+}
+
+// Inserts land where an insertion after every event not later lands,
+// whether the list is in time order (searched from its end) or not.
+TEST(MidiTrackEvents, InsertSortedLandsWhereTheWholeListSaysNearOrFar) {
+  const auto later = [](std::uint32_t time, const TWMIDIEvent& e) { return time < e.time; };
+  const struct {
+    const char* what;
+    bool inOrder;
+    std::vector<std::uint32_t> inserts;
+  } cases[] = {
+      {"in order, near the end", true, {995, 990, 996, 999}},
+      {"in order, far back and at the start", true, {100, 0, 500, 937, 936}},
+      {"in order, on equal times", true, {800, 800, 200}},
+      {"out of order", false, {995, 100, 0, 500}},
+  };
+  for (const auto& c : cases) {
+    TWMIDITrack track;
+    std::vector<TWMIDIEvent> expected;
+    for (std::uint32_t i = 0; i < 250; ++i) {
+      // Times 0 to 996 in fours, and out of order one pair in the middle.
+      const std::uint32_t time = !c.inOrder && i == 120 ? 2000 : i * 4;
+      track.addEvent(TWMIDIEvent::noteOn(time, 0, i % 100, 1));
+      expected.push_back(track.events().back());
+    }
+    EXPECT_EQ(track.inTimeOrder(), c.inOrder) << c.what;
+    for (std::size_t k = 0; k < c.inserts.size(); ++k) {
+      const TWMIDIEvent e = TWMIDIEvent::control(c.inserts[k], 1, 11, static_cast<std::int64_t>(k));
+      expected.insert(std::upper_bound(expected.begin(), expected.end(), e.time, later), e);
+      track.insertSorted(e);
+    }
+    EXPECT_EQ(track.events(), expected) << c.what;
+    EXPECT_EQ(track.inTimeOrder(), c.inOrder) << c.what;
+    track.clear();
+    EXPECT_TRUE(track.inTimeOrder());
+  }
 }
 
 TEST(StrokeVelocity, BaseAndEmphasis) {

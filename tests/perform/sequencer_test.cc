@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "compose/composition.h"
+#include "compose/instrument_track.h"
+#include "instruments/instrument.h"
 #include "model/specific_sequence.h"
 #include "perform/bundled_render_fixture.h"
 #include "perform/sequencer.h"
+#include "perform/track_pass.h"
 
 namespace {
 
@@ -157,6 +162,87 @@ TEST_F(BundledRender, InnerVolumeCurvesFollowEveryPass) {
     if (e.kind() == TWMIDIEvent::kControl && e.data1 == 11 && e.data2 == 40) starts.push_back(e.time);
   ASSERT_GE(starts.size(), 3u);
   for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], i * 4 * 480) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A pass after the first replays the first one's walk over the cells; it
+// must make what walking the cells again makes, across changes of the
+// multiplier and passes that start between ticks, with glides (a melodic
+// track) and inner volume curves (a sequence played inside an arrangement).
+TEST_F(BundledRender, ReplayedPassesMakeWhatWalkingEveryPassMakes) {
+  std::unique_ptr<TWRhythmicCycle> tune(static_cast<TWRhythmicCycle*>(aroha->clone()));
+  tune->cell(0)->setMeend(2, 60, false, 0, 0);
+  auto melodic = itemComposition(tune.get(), "Harmonium", 1);
+  std::unique_ptr<TWRhythmicCycle> shaped(static_cast<TWRhythmicCycle*>(teentaal->clone()));
+  shaped->volumePoints().append(new TWSequencedPoint(1, 0, 40));
+  shaped->volumePoints().append(new TWSequencedPoint(9, 0, 100));
+  TWComposition inner(core.compositions().compositionServices());
+  inner.addTrack("Tabla", 0, "Tabla", 0, 4, 80, 0);
+  ASSERT_NE(inner.track(0), nullptr);
+  TWRhythmicSequence* innerArrangement = inner.track(0)->arrangement();
+  ASSERT_GT(innerArrangement->replaceCells(shaped.get(), 0, innerArrangement->cellCount() - 1, LMFraction(0),
+                                           LMFraction(0)),
+            0u);
+
+  const std::pair<LMFraction, LMFraction> passes[] = {
+      {LMFraction(0), LMFraction(1)},         {LMFraction(1), LMFraction(1)},
+      {LMFraction(2), LMFraction(2)},         {LMFraction(5, 2u), LMFraction(2)},
+      {LMFraction(3), LMFraction(5, 7u)},     {LMFraction(7, 2u), LMFraction(5, 7u)},
+      {LMFraction(4), LMFraction(1)},         {LMFraction(5), LMFraction(1)},
+  };
+  // Strokes may hold keys in the bases' instruments as well as the track's.
+  auto resetKeys = [this](TWInstrumentTrack& track) {
+    track.instrument()->resetLastKeys();
+    for (const char* base : {"Tabla", "Harmonium"}) core.bases().findBase(base)->resetLastKeys();
+  };
+  for (TWInstrumentTrack* track : {melodic->track(0), inner.track(0)}) {
+    ASSERT_NE(track, nullptr);
+    TWRhythmicSequence* arrangement = track->arrangement();
+    const TWMIDIStyle style;
+    TWRenderedTrack walked, replayed;
+    walked.channel = replayed.channel = track->channel();
+    walked.alternateChannel = replayed.alternateChannel = track->alternateChannel();
+    resetKeys(*track);
+    {
+      TWTrackPass pass(*track, walked, style, 100, true);
+      for (std::size_t i = 0; i < std::size(passes); ++i) {
+        pass.setPassIndex(i);
+        arrangement->renderPass(pass, passes[i].first, passes[i].second);
+      }
+    }
+    resetKeys(*track);
+    {
+      TWTrackPass pass(*track, replayed, style, 100, true);
+      pass.setRecording(true);
+      arrangement->renderPass(pass, passes[0].first, passes[0].second);
+      pass.setRecording(false);
+      for (std::size_t i = 1; i < std::size(passes); ++i) {
+        pass.setPassIndex(i);
+        pass.replay(TWPassPlace{arrangement->length(), passes[i].first, passes[i].second});
+      }
+    }
+    EXPECT_EQ(walked.midi.events(), replayed.midi.events()) << track->name().str();
+    EXPECT_EQ(walked.alternate.events(), replayed.alternate.events()) << track->name().str();
+    ASSERT_EQ(walked.notes.size(), replayed.notes.size()) << track->name().str();
+    ASSERT_GT(walked.notes.size(), std::size(passes));
+    for (std::size_t i = 0; i < walked.notes.size(); ++i) {
+      const TWRenderedNote& a = walked.notes[i];
+      const TWRenderedNote& b = replayed.notes[i];
+      EXPECT_TRUE(a.tick == b.tick && a.channel == b.channel && a.key == b.key && a.cell == b.cell &&
+                  a.pass == b.pass)
+          << track->name().str() << " note " << i;
+    }
+    // What the case is there for is made: the glide's bends, the curve's ramps.
+    std::size_t bends = 0, ramps = 0;
+    for (const TWMIDIEvent& e : walked.midi.events()) {
+      bends += e.kind() == TWMIDIEvent::kPitchBend;
+      ramps += e.kind() == TWMIDIEvent::kControl && e.data1 == 11;
+    }
+    EXPECT_GT(track == inner.track(0) ? ramps : bends, 2 * std::size(passes)) << track->name().str();
+  }
 }
 
 }  // namespace
