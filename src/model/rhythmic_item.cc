@@ -44,7 +44,8 @@ int TWRhythmicItem::compareTo(const RWCollectable* other) const {
   return mine < theirs ? -1 : (theirs < mine ? 1 : 0);
 }
 
-unsigned TWRhythmicItem::hash() const { return name().hash(); }
+// A key's name is cut from its path; a real item's is its own (no copy).
+unsigned TWRhythmicItem::hash() const { return pathKey_ ? name().hash() : name_.hash(); }
 
 bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   if (other == this) return true;

@@ -5,8 +5,11 @@
 #include "platform/rw_stream.h"
 
 RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
-  if (target == nullptr) return nullptr;
-  const auto bucket = byHash_.find(target->hash());
+  return target == nullptr ? nullptr : find(target, target->hash());
+}
+
+RWCollectable* RWHashedCollection::find(const RWCollectable* target, unsigned hash) const {
+  const auto bucket = byHash_.find(hash);
   if (bucket == byHash_.end()) return nullptr;
   for (const Entry& entry : bucket->second)
     if (entry.member == target || entry.member->isEqual(target)) return entry.member;
@@ -23,11 +26,11 @@ std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const
   return count;
 }
 
-void RWHashedCollection::add(RWCollectable* member) {
+void RWHashedCollection::add(RWCollectable* member, unsigned hash) {
   const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
   orders_.push_back(order);
-  byHash_[member->hash()].push_back(Entry{member, order});
+  byHash_[hash].push_back(Entry{member, order});
 }
 
 void RWHashedCollection::eraseAt(std::size_t position) {
@@ -78,8 +81,9 @@ void RWHashedCollection::clearAndDestroy() {
 
 RWCollectable* RWSet::insert(RWCollectable* member) {
   if (member == nullptr) return nullptr;
-  if (RWCollectable* held = find(member)) return held;
-  add(member);
+  const unsigned hash = member->hash();
+  if (RWCollectable* held = find(member, hash)) return held;
+  add(member, hash);
   return member;
 }
 
