@@ -106,6 +106,22 @@ TWFactory::~TWFactory() { destroyAll(); }
 void TWFactory::destroyAll() {
   container_.clearIndexes();
   container_.orderedList_.destroyOwned();
+  // Everything goes at once. The cells of the library's sequences let go of
+  // the library's items they play without telling them, and every item
+  // drops those sequences from its users, so that no item, as it goes,
+  // walks the cells of each sequence that played it. Sequences the library
+  // does not own (copies, other documents) are still told as items go.
+  for (TWRhythmicItem* item : items_.members()) {
+    if (!item->isSequence()) continue;
+    auto* sequence = static_cast<TWRhythmicSequence*>(item);
+    for (std::size_t i = 0; i < sequence->cellCount(); ++i) {
+      TWSequencedItem* cell = sequence->cell(i);
+      if (ownsItem(cell->item())) cell->forgetItem();
+    }
+  }
+  for (TWRhythmicItem* item : items_.members()) item->forgetUsersOwnedBy(*this);
+  // Nor does each item leave its folder's set, one search and shift each.
+  for (TWFolder* folder : folders_.members()) folder->mutableItems().clear();
   // Items before folders: an item leaves its folder as it goes.
   for (TWRhythmicItem* item : items_.take()) delete item;
   for (TWFolder* folder : folders_.take()) delete folder;

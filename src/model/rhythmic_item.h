@@ -127,6 +127,9 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   // Removes one entry of this very sequence (by identity: an undo copy has the
   // same path as its original and must not take its entry).
   void removeUser(const TWRhythmicSequence* sequence);
+  // Drops, without telling them, the entries of the sequences `library`
+  // owns (the library destroying all it owns, after their cells let go).
+  void forgetUsersOwnedBy(const TWFactory& library);
 
  protected:
   // For a lookup key, whose fullPath is a text of its own rather than its
