@@ -5,11 +5,8 @@
 #include "platform/rw_stream.h"
 
 RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
-  return target == nullptr ? nullptr : find(target, target->hash());
-}
-
-RWCollectable* RWHashedCollection::find(const RWCollectable* target, unsigned hash) const {
-  const auto bucket = byHash_.find(hash);
+  if (target == nullptr) return nullptr;
+  const auto bucket = byHash_.find(target->hash());
   if (bucket == byHash_.end()) return nullptr;
   for (const Entry& entry : bucket->second)
     if (entry.member == target || entry.member->isEqual(target)) return entry.member;
@@ -26,11 +23,22 @@ std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const
   return count;
 }
 
-void RWHashedCollection::add(RWCollectable* member, unsigned hash) {
+void RWHashedCollection::add(RWCollectable* member) {
   const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
   orders_.push_back(order);
-  byHash_[hash].push_back(Entry{member, order});
+  byHash_[member->hash()].push_back(Entry{member, order});
+}
+
+RWCollectable* RWHashedCollection::addUnlessHeld(RWCollectable* member) {
+  std::vector<Entry>& entries = byHash_[member->hash()];
+  for (const Entry& entry : entries)
+    if (entry.member == member || entry.member->isEqual(member)) return entry.member;
+  const std::uint64_t order = nextOrder_++;
+  members_.push_back(member);
+  orders_.push_back(order);
+  entries.push_back(Entry{member, order});
+  return member;
 }
 
 void RWHashedCollection::eraseAt(std::size_t position) {
@@ -80,11 +88,7 @@ void RWHashedCollection::clearAndDestroy() {
 }
 
 RWCollectable* RWSet::insert(RWCollectable* member) {
-  if (member == nullptr) return nullptr;
-  const unsigned hash = member->hash();
-  if (RWCollectable* held = find(member, hash)) return held;
-  add(member, hash);
-  return member;
+  return member == nullptr ? nullptr : addUnlessHeld(member);
 }
 
 RWCollectable* RWBag::insert(RWCollectable* member) {

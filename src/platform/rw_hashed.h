@@ -35,11 +35,10 @@ class RWHashedCollection : public RWCollection {
  protected:
   RWCollectable* memberAt(std::size_t i) const override { return members_[i]; }
   void truncate(std::size_t count) override;
-  void add(RWCollectable* member) { add(member, member->hash()); }
-  // The same with the member's hash already known (hashing a name is what
-  // an insert costs most).
-  RWCollectable* find(const RWCollectable* target, unsigned hash) const;
-  void add(RWCollectable* member, unsigned hash);
+  void add(RWCollectable* member);
+  // The first member equal to `member`, else `member` after adding it: one
+  // hash and one search of the table.
+  RWCollectable* addUnlessHeld(RWCollectable* member);
 
  private:
   void eraseAt(std::size_t position);
