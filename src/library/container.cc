@@ -197,17 +197,13 @@ void TWContainer::checkRead() {
   // equal to another folder of the same path would hide it.
   for (RWCollectable* member : folders_)
     if (folders_.find(member) != member) corrupt("two folders with one path");
-  std::unordered_set<std::string> paths;
-  paths.reserve(items_.entries());
+  tree_detail::ItemPaths paths(items_.entries());
   for (RWCollectable* member : items_) {
     const auto* item = dynamic_cast<const TWRhythmicItem*>(member);
     if (item == nullptr) {
       if (items_.find(member) != member) corrupt("two items with one path");
       continue;
     }
-    const unsigned hash = item->hash();
-    std::string key(reinterpret_cast<const char*>(&hash), sizeof hash);
-    key += item->fullPath().view();
-    if (!paths.insert(std::move(key)).second) corrupt("two items with one path");
+    if (!paths.add(*item)) corrupt("two items with one path");
   }
 }

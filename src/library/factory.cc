@@ -1,5 +1,6 @@
 #include "library/factory.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -37,18 +38,54 @@ void tree_detail::checkMember(const TWFactory* library, const RWCollectable* mem
 }
 
 bool tree_detail::distinctMembers(const std::vector<RWCollectable*>& members, MemberKind kind) {
+  if (kind == MemberKind::item) {
+    ItemPaths paths(members.size());
+    for (const RWCollectable* member : members)
+      if (!paths.add(*static_cast<const TWRhythmicItem*>(member))) return false;
+    return true;
+  }
   std::unordered_set<std::string> keys;
   keys.reserve(members.size());
   for (const RWCollectable* member : members) {
     const unsigned hash = member->hash();
     std::string key(reinterpret_cast<const char*>(&hash), sizeof hash);
-    if (kind == MemberKind::item)
-      key += static_cast<const TWRhythmicItem*>(member)->fullPath().view();
-    else
-      key += static_cast<const TWFolder*>(member)->path().view();
+    key += static_cast<const TWFolder*>(member)->path().view();
     if (!keys.insert(std::move(key)).second) return false;
   }
   return true;
+}
+
+tree_detail::ItemPaths::ItemPaths(std::size_t expected) { keys_.reserve(expected); }
+
+std::uint32_t tree_detail::ItemPaths::prefixId(std::string_view prefix) {
+  return prefixes_.try_emplace(std::string(prefix), static_cast<std::uint32_t>(prefixes_.size())).first->second;
+}
+
+bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
+  const unsigned hash = item.hash();
+  const TWFolder* folder = item.folder();
+  const std::string_view name = item.itemName().view();
+  if (!item.isPathKey() && folder != nullptr && TWFolder::isPlainPathName(name)) {
+    // Items mostly come folder by folder.
+    if (folder != lastFolder_) {
+      auto [known, fresh] = folders_.try_emplace(folder, kNoPrefix);
+      if (fresh) {
+        const RWCString path = folder->path();
+        const std::string_view text = path.view();
+        if (text.empty() || text.back() == '\\' || text.back() == ':') known->second = prefixId(text);
+      }
+      lastFolder_ = folder;
+      lastPrefix_ = known->second;
+    }
+    if (lastPrefix_ != kNoPrefix) return keys_.insert(Key{hash, lastPrefix_, name}).second;
+  }
+  const RWCollectableString path = item.fullPath();
+  const std::string_view text = path.view();
+  const std::size_t cut = text.find_last_of("\\:");
+  const std::size_t leafStart = cut == std::string_view::npos ? 0 : cut + 1;
+  const std::uint32_t prefix = prefixId(text.substr(0, leafStart));
+  const std::string& leaf = leaves_.emplace_back(text.substr(leafStart));
+  return keys_.insert(Key{hash, prefix, leaf}).second;
 }
 
 namespace {
@@ -69,6 +106,22 @@ TWFactory::~TWFactory() { destroyAll(); }
 void TWFactory::destroyAll() {
   container_.clearIndexes();
   container_.orderedList_.destroyOwned();
+  // Everything goes at once. The cells of the library's sequences let go of
+  // the library's items they play without telling them, and every item
+  // drops those sequences from its users, so that no item, as it goes,
+  // walks the cells of each sequence that played it. Sequences the library
+  // does not own (copies, other documents) are still told as items go.
+  for (TWRhythmicItem* item : items_.members()) {
+    if (!item->isSequence()) continue;
+    auto* sequence = static_cast<TWRhythmicSequence*>(item);
+    for (std::size_t i = 0; i < sequence->cellCount(); ++i) {
+      TWSequencedItem* cell = sequence->cell(i);
+      if (ownsItem(cell->item())) cell->forgetItem();
+    }
+  }
+  for (TWRhythmicItem* item : items_.members()) item->forgetUsersOwnedBy(*this);
+  // Nor does each item leave its folder's set, one search and shift each.
+  for (TWFolder* folder : folders_.members()) folder->mutableItems().clear();
   // Items before folders: an item leaves its folder as it goes.
   for (TWRhythmicItem* item : items_.take()) delete item;
   for (TWFolder* folder : folders_.take()) delete folder;
@@ -77,10 +130,13 @@ void TWFactory::destroyAll() {
 // ---------------------------------------------------------------- persistence
 
 void TWFactory::readContainer(RWvistream& in) {
+  static std::atomic<std::uint64_t> lastReadSerial{0};
   destroyAll();
   TWFactory* previous = in.services().get<TWFactory>();
   in.services().set<TWFactory>(this);
+  readSerial_ = ++lastReadSerial;
   auto abandon = [&] {
+    readSerial_ = 0;
     in.services().set<TWFactory>(previous);
     destroyAll();
   };
@@ -99,6 +155,7 @@ void TWFactory::readContainer(RWvistream& in) {
     abandon();
     throw;
   }
+  readSerial_ = 0;
   in.services().set<TWFactory>(previous);
 }
 

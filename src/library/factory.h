@@ -54,9 +54,10 @@ template <class T>
 class TWOwnedRegistry {
  public:
   void insert(T* object) {
-    if (index_.count(object) != 0) return;
+    auto [at, fresh] = index_.try_emplace(object);
+    if (!fresh) return;
     order_.push_back(object);
-    index_.emplace(object, std::prev(order_.end()));
+    at->second = std::prev(order_.end());
   }
   void erase(T* object) {
     auto found = index_.find(object);
@@ -111,6 +112,10 @@ class TWFactory {
   // empty (everything read so far destroyed) and an RWStreamError passes on
   // (other errors of the values read are passed on as RWCorruptStreamError).
   void readContainer(RWvistream& in);
+  // While readContainer runs, a number no other read of any library shares
+  // (0 otherwise): what the objects read prove about themselves during one
+  // read, they mark with it (see TWRhythmicSequence::adoptReadCells).
+  std::uint64_t readSerial() const { return readSerial_; }
   // Writes the container in place.
   void writeContainer(RWvostream& out) const;
 
@@ -258,6 +263,7 @@ class TWFactory {
   std::unique_ptr<TWSymbolManager> symbols_;
   TWComponentsFile* file_ = nullptr;
   TWContainer container_;
+  std::uint64_t readSerial_ = 0;
   // What this library owns; the container and the folders only index it.
   TWOwnedRegistry<TWFolder> folders_;
   TWOwnedRegistry<TWRhythmicItem> items_;

@@ -143,9 +143,12 @@ void TWFolder::restoreGuts(RWvistream& in) {
 
 bool TWFolder::enterItem(TWRhythmicItem* item) {
   if (item == nullptr || factory_ == nullptr || !owned_) return false;
-  if (holdsItem(item)) return true;
+  // The set holds at most one item of a path: insert hands back the item
+  // itself when it is held already (nothing new to adopt), another when
+  // the path is taken.
+  const std::size_t before = items_.entries();
   if (items_.insert(item) != item) return false;
-  factory_->adoptItem(item);
+  if (items_.entries() != before) factory_->adoptItem(item);
   return true;
 }
 

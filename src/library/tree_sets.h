@@ -10,6 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rw_hashed.h"
@@ -41,6 +47,47 @@ void checkMember(const TWFactory* library, const RWCollectable* member, MemberKi
 // Whether no two of `members` (each checked by checkMember for `kind`) are
 // equal: of one hash and one path text, which is what isEqual compares.
 bool distinctMembers(const std::vector<RWCollectable*>& members, MemberKind kind);
+
+// Which (hash, full path) pairs of items were met, without building each
+// item's path. A path splits at its last "\" or ":" into a prefix and a
+// leaf, one way only; an item whose name holds neither splits into its
+// folder's path and its name, so the folder's path is built once for all
+// its items. Other items (a name that could run into its folder, a key, no
+// folder) are split from their built path, which gives the same pairs.
+class ItemPaths {
+ public:
+  explicit ItemPaths(std::size_t expected);
+  // False when an item of the same hash and path was added before.
+  bool add(const TWRhythmicItem& item);
+
+ private:
+  struct Key {
+    unsigned hash;
+    std::uint32_t prefix;
+    std::string_view leaf;
+    bool operator==(const Key& other) const {
+      return hash == other.hash && prefix == other.prefix && leaf == other.leaf;
+    }
+  };
+  struct KeyHash {
+    // The hash is the name's already; the leaf is compared, not hashed.
+    std::size_t operator()(const Key& key) const {
+      return (static_cast<std::size_t>(key.hash) << 32 | key.prefix) * 0x9E3779B97F4A7C15ull;
+    }
+  };
+  static constexpr std::uint32_t kNoPrefix = ~std::uint32_t{0};
+  std::uint32_t prefixId(std::string_view prefix);
+
+  // A folder's path as a prefix id; kNoPrefix when the path does not end
+  // where a split would cut it.
+  std::unordered_map<const TWFolder*, std::uint32_t> folders_;
+  const TWFolder* lastFolder_ = nullptr;
+  std::uint32_t lastPrefix_ = kNoPrefix;
+  std::unordered_map<std::string, std::uint32_t> prefixes_;
+  // Leaves split from built paths (a deque keeps the views valid).
+  std::deque<std::string> leaves_;
+  std::unordered_set<Key, KeyHash> keys_;
+};
 }  // namespace tree_detail
 
 template <class T>

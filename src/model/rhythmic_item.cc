@@ -44,7 +44,8 @@ int TWRhythmicItem::compareTo(const RWCollectable* other) const {
   return mine < theirs ? -1 : (theirs < mine ? 1 : 0);
 }
 
-unsigned TWRhythmicItem::hash() const { return name().hash(); }
+// A key's name is cut from its path; a real item's is its own (no copy).
+unsigned TWRhythmicItem::hash() const { return pathKey_ ? name().hash() : name_.hash(); }
 
 bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   if (other == this) return true;
@@ -117,3 +118,13 @@ TWFactory* TWRhythmicItem::library() const { return folder_ != nullptr ? folder_
 void TWRhythmicItem::addUser(TWRhythmicSequence* sequence) { users_.append(sequence); }
 
 void TWRhythmicItem::removeUser(const TWRhythmicSequence* sequence) { users_.removeReference(sequence); }
+
+void TWRhythmicItem::forgetUsersOwnedBy(const TWFactory& library) {
+  if (users_.isEmpty()) return;
+  std::vector<RWCollectable*> kept;
+  for (RWCollectable* user : users_)
+    if (!library.ownsItem(static_cast<const TWRhythmicSequence*>(user))) kept.push_back(user);
+  if (kept.size() == users_.entries()) return;
+  users_.clear();
+  for (RWCollectable* user : kept) users_.append(user);
+}

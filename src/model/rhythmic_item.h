@@ -107,6 +107,8 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   std::int32_t reserved() const { return reserved_; }
   void setReserved(std::int32_t value) { reserved_ = value; }
   const RWCollectableString& itemName() const { return name_; }
+  // Whether this is a lookup key (fullPath is a text of its own).
+  bool isPathKey() const { return pathKey_; }
   // Sets the name. The caller (the library) takes the item out of hashed
   // sets first, since the hash is the name.
   void setName(const RWCString& name) { name_ = RWCollectableString(name); }
@@ -125,6 +127,9 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   // Removes one entry of this very sequence (by identity: an undo copy has the
   // same path as its original and must not take its entry).
   void removeUser(const TWRhythmicSequence* sequence);
+  // Drops, without telling them, the entries of the sequences `library`
+  // owns (the library destroying all it owns, after their cells let go).
+  void forgetUsersOwnedBy(const TWFactory& library);
 
  protected:
   // For a lookup key, whose fullPath is a text of its own rather than its

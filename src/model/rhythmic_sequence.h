@@ -269,4 +269,8 @@ class TWRhythmicSequence : public TWRhythmicItem {
   RWCollectableString* style_ = nullptr;
   RWCollectableString* cycle_ = nullptr;
   TWOwnedSet<TWLoopSequence> legacyRanges_;
+  // The library read (TWFactory::readSerial) in which this sequence was
+  // found to play, however deep, only sequences marked so before it: none
+  // of them can lead back to a sequence still being read. 0: never.
+  std::uint64_t closedInRead_ = 0;
 };

@@ -86,10 +86,30 @@ void TWRhythmicSequence::adoptReadCells() {
   // Every item the cells play has been read completely by now, except the
   // sequences whose reading led here; a cell that plays one of those would
   // make the sequence play itself, so the check sees all there is.
+  //
+  // During a library read, a sequence whose cells play only sequences that
+  // were closed in the same read is closed in turn: by induction it reaches
+  // closed sequences only, none of which can be this one (a sequence is
+  // closed only after its own check) nor lead to one still being read. The
+  // cells of a read sequence do not change during the read, so the mark
+  // holds until the read ends. Only when some cell plays an open sequence
+  // is the whole nesting walked.
+  const TWFactory* factory = library();
+  const std::uint64_t read = factory != nullptr ? factory->readSerial() : 0;
+  bool closed = read != 0;
   std::vector<const TWRhythmicItem*> played;
   played.reserve(cellCount());
-  for (std::size_t i = 0; i < cellCount(); ++i) played.push_back(cell(i)->item());
-  if (containsAny(played, this)) throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
+  for (std::size_t i = 0; i < cellCount(); ++i) {
+    const TWRhythmicItem* item = cell(i)->item();
+    played.push_back(item);
+    // Only sequences answer isSequence, so the cast is exact.
+    if (closed && item != nullptr && item->isSequence() &&
+        static_cast<const TWRhythmicSequence*>(item)->closedInRead_ != read)
+      closed = false;
+  }
+  if (!closed && containsAny(played, this))
+    throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
+  closedInRead_ = closed ? read : 0;
   for (std::size_t i = 0; i < cellCount(); ++i) {
     TWSequencedItem* here = cell(i);
     here->attach(this);

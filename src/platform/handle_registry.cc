@@ -3,13 +3,77 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <memory>
 #include <unordered_map>
 
 namespace {
 
+// Live objects by serial. A load of a base enters tens of thousands of
+// objects at once, and a hash table node per object, rehashed as the table
+// grows, cost more than reading them. Serials are drawn one after another,
+// so objects made together have neighbouring serials: they share blocks of
+// kBlock slots, found by serial / kBlock (the last block used is kept at
+// hand), and a block goes when its last object does.
+class SerialTable {
+ public:
+  void insert(std::uint64_t serial, TWHostNamed* object) {
+    Block* block = blockOf(serial, true);
+    TWHostNamed*& slot = block->objects[serial % kBlock];
+    if (slot == nullptr) ++block->live;
+    slot = object;
+  }
+
+  TWHostNamed* find(std::uint64_t serial) {
+    Block* block = blockOf(serial, false);
+    return block != nullptr ? block->objects[serial % kBlock] : nullptr;
+  }
+
+  void erase(std::uint64_t serial) {
+    Block* block = blockOf(serial, false);
+    if (block == nullptr) return;
+    TWHostNamed*& slot = block->objects[serial % kBlock];
+    if (slot == nullptr) return;
+    slot = nullptr;
+    if (--block->live != 0) return;
+    if (block == last_) last_ = nullptr;
+    blocks_.erase(serial / kBlock);
+  }
+
+  bool holds(const TWHostNamed* object) const {
+    for (const auto& [number, block] : blocks_)
+      for (const TWHostNamed* held : block->objects)
+        if (held == object) return true;
+    return false;
+  }
+
+ private:
+  static constexpr std::uint64_t kBlock = 64;
+  struct Block {
+    TWHostNamed* objects[kBlock] = {};
+    std::size_t live = 0;
+  };
+
+  Block* blockOf(std::uint64_t serial, bool make) {
+    const std::uint64_t number = serial / kBlock;
+    if (last_ != nullptr && lastNumber_ == number) return last_;
+    auto found = blocks_.find(number);
+    if (found == blocks_.end()) {
+      if (!make) return nullptr;
+      found = blocks_.emplace(number, std::make_unique<Block>()).first;
+    }
+    last_ = found->second.get();
+    lastNumber_ = number;
+    return last_;
+  }
+
+  std::unordered_map<std::uint64_t, std::unique_ptr<Block>> blocks_;
+  Block* last_ = nullptr;
+  std::uint64_t lastNumber_ = 0;
+};
+
 struct LiveObjects {
   std::mutex lock;
-  std::unordered_map<std::uint64_t, TWHostNamed*> bySerial;
+  SerialTable bySerial;
 };
 
 // Never destroyed: objects owned by function-local statics (the managers) are
@@ -38,7 +102,7 @@ void TWHostNamed::enter() {
   if (unnamedDepth > 0) return;
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  live.bySerial.emplace(serial_, this);
+  live.bySerial.insert(serial_, this);
   registered_ = true;
 }
 
@@ -54,9 +118,7 @@ bool TWHostNamed::isLive(const TWHostNamed* object) {
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
   // Compared by address only: a candidate that is not live is never read.
-  for (const auto& [serial, named] : live.bySerial)
-    if (named == object) return true;
-  return false;
+  return live.bySerial.holds(object);
 }
 
 TWUnnamedScope::TWUnnamedScope() { ++unnamedDepth; }
@@ -87,7 +149,6 @@ void* handle_detail::resolve(std::string_view text, void* (*cast)(TWHostNamed*))
   }
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  auto found = live.bySerial.find(serial);
-  if (found == live.bySerial.end()) return nullptr;
-  return cast(found->second);
+  TWHostNamed* found = live.bySerial.find(serial);
+  return found != nullptr ? cast(found) : nullptr;
 }

@@ -30,6 +30,17 @@ void RWHashedCollection::add(RWCollectable* member) {
   byHash_[member->hash()].push_back(Entry{member, order});
 }
 
+RWCollectable* RWHashedCollection::addUnlessHeld(RWCollectable* member) {
+  std::vector<Entry>& entries = byHash_[member->hash()];
+  for (const Entry& entry : entries)
+    if (entry.member == member || entry.member->isEqual(member)) return entry.member;
+  const std::uint64_t order = nextOrder_++;
+  members_.push_back(member);
+  orders_.push_back(order);
+  entries.push_back(Entry{member, order});
+  return member;
+}
+
 void RWHashedCollection::eraseAt(std::size_t position) {
   RWCollectable* member = members_[position];
   const std::uint64_t order = orders_[position];
@@ -77,10 +88,7 @@ void RWHashedCollection::clearAndDestroy() {
 }
 
 RWCollectable* RWSet::insert(RWCollectable* member) {
-  if (member == nullptr) return nullptr;
-  if (RWCollectable* held = find(member)) return held;
-  add(member);
-  return member;
+  return member == nullptr ? nullptr : addUnlessHeld(member);
 }
 
 RWCollectable* RWBag::insert(RWCollectable* member) {

@@ -36,6 +36,9 @@ class RWHashedCollection : public RWCollection {
   RWCollectable* memberAt(std::size_t i) const override { return members_[i]; }
   void truncate(std::size_t count) override;
   void add(RWCollectable* member);
+  // The first member equal to `member`, else `member` after adding it: one
+  // hash and one search of the table.
+  RWCollectable* addUnlessHeld(RWCollectable* member);
 
  private:
   void eraseAt(std::size_t position);

@@ -1,5 +1,6 @@
 #include "platform/rw_ordered.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -54,6 +55,18 @@ std::vector<RWCollectable*> RWCollection::restoreMembers(RWvistream& in) {
 }
 
 void RWCollection::destroyDistinct(const std::vector<RWCollectable*>& members) {
+  // Members are nearly always distinct: told so by a sorted copy, they go
+  // in their order without a table of those destroyed.
+  std::vector<RWCollectable*> sorted;
+  sorted.reserve(members.size());
+  for (RWCollectable* member : members)
+    if (member != nullptr) sorted.push_back(member);
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+    for (RWCollectable* member : members)
+      if (member != nullptr) delete member;
+    return;
+  }
   std::unordered_set<RWCollectable*> destroyed;
   for (RWCollectable* member : members)
     if (member != nullptr && destroyed.insert(member).second) delete member;

@@ -157,6 +157,60 @@ TEST_F(ContainerTest, DuplicatePathsAreRefusedAsCorrupt) {
   na->setName("Na");
 }
 
+// Items are told apart by hash (their name) and full path, which a name or
+// a folder name holding "\" can make meet in other ways than by one folder
+// and one name. Names are forged behind the library's back and mended after
+// writing.
+TEST_F(ContainerTest, ItemsOfOneNameAndPathAreRefusedHoweverThePathIsMade) {
+  const struct {
+    const char* what;
+    const char* twinFolder;  // a sub-folder of All renamed so, or null
+    const char* first;       // an item in Slow renamed so, or null
+    const char* second;      // an item in the twin folder (else Drones) renamed so
+    const char* error;       // what the refusal says; null: read whole
+  } cases[] = {
+      {"one name twice in one folder", nullptr, "Dha", nullptr, "a path held twice"},
+      {"one name in two folders of one path", "Drones\\Slow", nullptr, "Dha", "equal members in a set"},
+      {"a name holding \\ in two folders of one path", "Drones\\Slow", "Tin\\Na", "Tin\\Na", "equal members in a set"},
+      {"one path text, another name", nullptr, nullptr, "Slow\\Dha", nullptr},
+      {"one path text through a folder name and an item name, other names", "Drones\\Slow\\Tin", "Tin\\Na", "Na",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWSubFolder* twin = c.twinFolder != nullptr ? library.addSubFolder("Twin", all) : nullptr;
+    TWJoinedStroke* first = c.first != nullptr ? library.newJoinedStroke("First", "", slow, nullptr) : nullptr;
+    TWJoinedStroke* second = c.second != nullptr
+                                 ? library.newJoinedStroke("Second", "", twin != nullptr ? twin : drones, nullptr)
+                                 : nullptr;
+    if (twin != nullptr) twin->setName(c.twinFolder);
+    if (first != nullptr) first->setName(c.first);
+    if (second != nullptr) second->setName(c.second);
+    const std::string bytes = written(library);
+    if (twin != nullptr) twin->setName("Twin");
+    if (first != nullptr) first->setName("First");
+    if (second != nullptr) second->setName("Second");
+
+    TWFactory copy;
+    if (c.error != nullptr) {
+      try {
+        readInto(copy, bytes);
+        ADD_FAILURE() << "read";
+      } catch (const RWCorruptStreamError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+      }
+      EXPECT_TRUE(isEmpty(copy));
+    } else {
+      readInto(copy, bytes);
+      EXPECT_EQ(copy.ownedItems().size(), library.ownedItems().size());
+      EXPECT_NE(copy.findItem("All:Drones\\Slow\\Dha"), nullptr);
+    }
+    EXPECT_TRUE(second == nullptr || library.removeItem(second));
+    EXPECT_TRUE(first == nullptr || library.removeItem(first));
+    EXPECT_TRUE(twin == nullptr || library.removeFolder(twin));
+  }
+}
+
 TEST_F(ContainerTest, ReadingReplacesWhatTheLibraryHeld) {
   const std::string bytes = written(library);
   TWFactory copy;

@@ -3,6 +3,7 @@
 // and damaged input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -476,6 +477,96 @@ TEST(SequencePersistence, ASequenceThatPlaysItselfIsRefused) {
   TWFactory copy;
   EXPECT_THROW(read(copy, bytes), RWCorruptStreamError);
   EXPECT_EQ(copy.findItem("All:A"), nullptr);
+}
+
+// A sequence whose cells play only sequences already proved not to lead
+// back skips the walk of its nesting; a loop must still be found wherever it
+// lies: behind such sequences, closing on the first one read or on one read
+// inside another. Each loop is forged behind the edits (which refuse it).
+TEST(SequencePersistence, LoopsAreRefusedWhereverTheyLieInTheReadOrder) {
+  using Forge = std::function<void(SequenceLibrary&)>;
+  // Cell `cell` of `from` is made to play `to`.
+  auto play = [](SequenceLibrary& lib, const char* from, std::size_t cell, const char* to) {
+    auto* sequence = dynamic_cast<TWRhythmicSequence*>(lib.factory.findItem(std::string("All:") + from));
+    ASSERT_NE(sequence, nullptr);
+    sequence->cell(cell)->play(lib.factory.findItem(std::string("All:") + to), 0);
+  };
+  const struct {
+    const char* what;
+    Forge forge;
+  } cases[] = {
+      {"a cell playing its own sequence", [&](SequenceLibrary& lib) { play(lib, "A", 1, "A"); }},
+      {"two sequences playing each other, after closed ones",
+       [&](SequenceLibrary& lib) {
+         play(lib, "A", 0, "C");
+         play(lib, "A", 1, "B");
+         play(lib, "B", 0, "C");
+         play(lib, "B", 1, "A");
+       }},
+      {"a loop of three behind a closed one",
+       [&](SequenceLibrary& lib) {
+         play(lib, "A", 0, "C");
+         play(lib, "A", 1, "B");
+         play(lib, "B", 0, "D");
+         play(lib, "D", 0, "C");
+         play(lib, "D", 1, "A");
+       }},
+      {"a loop closing on a sequence read inside another",
+       [&](SequenceLibrary& lib) {
+         play(lib, "A", 0, "B");
+         play(lib, "B", 0, "C");
+         play(lib, "B", 1, "D");
+         play(lib, "D", 0, "B");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SequenceLibrary lib;
+    // Read in this order: A, B, D, then C unless one of them plays it.
+    for (const char* name : {"A", "B", "D", "C"}) ASSERT_NE(lib.cycleOf(name, {"Dha", "Ge"}), nullptr);
+    c.forge(lib);
+    const std::string bytes = write(lib.factory);
+    for (const char* name : {"A", "B", "D"}) {  // mended before teardown
+      play(lib, name, 0, "Dha");
+      play(lib, name, 1, "Ge");
+    }
+    TWFactory copy;
+    try {
+      read(copy, bytes);
+      ADD_FAILURE() << "read";
+    } catch (const RWCorruptStreamError& error) {
+      EXPECT_NE(std::string(error.what()).find("a sequence that plays itself"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(copy.ownedItems().empty());
+  }
+}
+
+// Sequences read inside the one that plays them, sharing one they both play,
+// are read whole: each cell plays what it played.
+TEST(SequencePersistence, SequencesReadInsideTheirPlayersKeepTheirCells) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* outer = lib.cycle("Outer", 4);
+  TWRhythmicCycle* middle = lib.cycle("Middle", 2);
+  TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge"});
+  ASSERT_EQ(middle->replaceCells(inner, 0, 0, F(1), F(1)), 1u);
+  ASSERT_EQ(outer->replaceCells(middle, 0, 1, F(0), F(0)), 2u);
+  ASSERT_EQ(outer->replaceCells(inner, 2, 3, F(0), F(0)), 2u);
+  TWFactory copy;
+  read(copy, write(lib.factory));
+  TWRhythmicCycle* o = cycleAt(copy, "All:Outer");
+  TWRhythmicCycle* m = cycleAt(copy, "All:Middle");
+  TWRhythmicCycle* i = cycleAt(copy, "All:Inner");
+  ASSERT_TRUE(o != nullptr && m != nullptr && i != nullptr);
+  ASSERT_EQ(o->cellCount(), 4u);
+  EXPECT_EQ(o->cell(0)->item(), m);
+  EXPECT_EQ(o->cell(1)->item(), m);
+  EXPECT_EQ(o->cell(2)->item(), i);
+  EXPECT_EQ(o->cell(3)->item(), i);
+  EXPECT_EQ(m->cell(0)->item(), i);
+  EXPECT_EQ(o->cell(3)->sourceStart(), F(2));
+  // Edits still refuse what would nest forever.
+  EXPECT_FALSE(i->canPlay(o));
+  EXPECT_TRUE(o->canPlay(i));
 }
 
 TEST(SequencePersistence, TruncatedFilesFailCleanly) {

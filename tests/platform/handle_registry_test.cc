@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +115,32 @@ TEST(HandleRegistryTest, ObjectsOfAnUnnamedScopeAreNeverNamed) {
   // Outside the scope objects are named again, copies of unnamed ones too.
   Item named(*copy);
   EXPECT_EQ(objectForHandle<Item>(handleText(&named)), &named);
+}
+
+// Objects made together are kept together by serial; whatever order they
+// go in, the handles of those gone name nothing and the others still their
+// own object.
+TEST(HandleRegistryTest, ManyObjectsGoneInAnyOrderLeaveTheOthersNamed) {
+  std::vector<std::unique_ptr<Item>> items;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1000; ++i) {
+    items.push_back(std::make_unique<Item>());
+    texts.push_back(handleText(items.back().get()));
+  }
+  auto gone = [](std::size_t i) { return i % 3 == 0 || (i >= 200 && i < 400); };
+  // From the back, so that the most recent objects go first.
+  for (std::size_t i = items.size(); i-- > 0;)
+    if (gone(i)) items[i].reset();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(objectForHandle<Item>(texts[i]), items[i].get()) << i;
+    EXPECT_EQ(TWHostNamed::isLive(items[i].get()), items[i] != nullptr) << i;
+  }
+  // New objects after a whole run of serials has gone are named as well.
+  Item later;
+  EXPECT_EQ(objectForHandle<Item>(handleText(&later)), &later);
+  items.clear();
+  for (const std::string& text : texts) EXPECT_EQ(objectForHandle<Item>(text), nullptr);
+  EXPECT_EQ(objectForHandle<Item>(handleText(&later)), &later);
 }
 
 TEST(HandleRegistryTest, HandleOfAnotherTypeResolvesToNull) {
