@@ -5,8 +5,7 @@
 // One row per registered class of the model; see host/class_registry.h.
 std::span<const ClassRow> modelClasses() {
   static const ClassRow rows[] = {
-      // Fractions are only ever written in place, as fields of their owner.
-      classRow<LMFraction>(RWSharing::neverShared),
+      classRow<LMFraction>(),
   };
   return rows;
 }

@@ -22,10 +22,10 @@ class RWStringID {
 };
 
 // Whether the objects of a class may be reached twice in one stream. A class
-// whose every object has exactly one owner, which alone writes it (a cell of
-// a sequence, a fraction held by value), is neverShared: a writer then skips
-// its identity look-ups, while the objects still take their indexes. Writing
-// such an object twice in one stream would write it in full twice.
+// whose every object has exactly one owner, which alone writes it, once (a
+// cell of a sequence), is neverShared: a writer then skips its identity
+// look-ups, while the objects still take their indexes. Writing such an
+// object twice in one stream would write it in full twice.
 enum class RWSharing { mayBeShared, neverShared };
 
 // Enters a class; a second entry under the same identifier replaces the first.

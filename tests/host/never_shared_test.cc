@@ -1,5 +1,5 @@
 // The writer keeps no identity for the classes registered as never shared
-// (cells, cell records, fractions). Where that rule held, writing the
+// (cells, cell records). Where that rule held, writing the
 // bundled bases and practice parts with every object tracked gives the very
 // same bytes; and the bytes are those of the bundled files themselves.
 #include <gtest/gtest.h>
