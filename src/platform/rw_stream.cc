@@ -96,8 +96,13 @@ void RWvostream::savePointer(const RWCollectable* object) {
   }
   const RWClassID id = object->isA();
   // A neverShared object is not looked for: it cannot have been written.
-  const std::uint32_t seen =
-      isStorable(id) && isUnshared(id) ? RWIdentityTable::kAbsent : written_.find(object);
+  // (Nor is one of a class that is not registered: writeObject refuses it.)
+  // Objects of the class written in place may still wait outside the table.
+  std::uint32_t seen = RWIdentityTable::kAbsent;
+  if (isStorable(id) && !isUnshared(id)) {
+    if ((classState(id) & kLookedUp) == 0) lookUpClass(id);
+    seen = written_.find(object);
+  }
   if (seen != RWIdentityTable::kAbsent) {
     putTag(kBackReferenceTag);
     *this << seen;
@@ -116,10 +121,34 @@ void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWCl
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
   const std::uint32_t index = nextIndex_++;
-  if (!isUnshared(id)) written_.insert(&object, index);
+  if (!isUnshared(id)) {
+    std::uint8_t& state = classState(id);
+    if (tag == kInPlaceTag && (state & kLookedUp) == 0) {
+      deferred_.push_back(Deferred{&object, index, id});
+      state |= kHasDeferred;
+    } else {
+      written_.insert(&object, index);
+    }
+  }
   putTag(tag);
   *this << static_cast<std::uint16_t>(id);
   object.saveGuts(*this);
+}
+
+bool RWvostream::lookUpClass(RWClassID id) {
+  std::uint8_t& state = classState(id);
+  const bool deferred = (state & kHasDeferred) != 0;
+  state = kLookedUp;
+  if (!deferred) return false;
+  std::size_t kept = 0;
+  for (const Deferred& entry : deferred_) {
+    if (entry.id == id)
+      written_.insert(entry.object, entry.index);
+    else
+      deferred_[kept++] = entry;
+  }
+  deferred_.resize(kept);
+  return true;
 }
 
 bool RWvostream::learnClass(RWClassID id) {

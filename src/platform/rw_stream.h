@@ -202,7 +202,28 @@ class RWvostream {
     return !trackEvery_ && !unshared_.empty() && (unshared_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0;
   }
 
+  // Most classes written in place are never pointed at. Their objects wait
+  // in a list, in order, and enter the table (first address first, as ever)
+  // only once a pointer to an object of their class is to be written; from
+  // then on that class's objects go straight to the table.
+  struct Deferred {
+    const RWCollectable* object;
+    std::uint32_t index;
+    RWClassID id;
+  };
+  static constexpr std::uint8_t kHasDeferred = 1;
+  static constexpr std::uint8_t kLookedUp = 2;
+  std::uint8_t& classState(RWClassID id) {
+    if (classState_.empty()) classState_.assign(std::size_t{1} << 16, 0);
+    return classState_[id];
+  }
+  // Enters the waiting objects of class `id` in the table, and from now on
+  // every one; true when some were waiting.
+  bool lookUpClass(RWClassID id);
+
   RWIdentityTable written_;
+  std::vector<Deferred> deferred_;
+  std::vector<std::uint8_t> classState_;  // per class identifier, for this stream
   std::vector<std::uint64_t> storable_;  // one bit per class identifier
   std::vector<std::uint64_t> unshared_;  // one bit per storable neverShared class
   std::uint64_t storableGeneration_ = 0;
