@@ -347,7 +347,7 @@ RWCollectable* RWvistream::restoreHeld() {
   RWCollectable* object = restorePointer(created);
   if (!created) return object;
   for (RWCollectable* held : createdWith({object})) {
-    discardedIndex_.insert(held);
+    discardedIndex_.insert(held, 0);
     discarded_.emplace_back(held);
     forget(held);
   }

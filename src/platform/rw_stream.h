@@ -83,20 +83,32 @@ class RWWrongClassError : public RWStreamError {
 
 // Objects a reader or writer may need besides the bytes (a manager whose
 // shared instances replace what was read, say), found by their type.
+// A stream holds a handful, and readers ask for one per object read: a
+// short list compared by type beats hashing the type's name.
 class RWStreamServices {
  public:
   template <class T>
   void set(T* service) {
-    services_[std::type_index(typeid(T))] = service;
+    for (Entry& entry : services_)
+      if (*entry.type == typeid(T)) {
+        entry.service = service;
+        return;
+      }
+    services_.push_back(Entry{&typeid(T), service});
   }
   template <class T>
   T* get() const {
-    auto found = services_.find(std::type_index(typeid(T)));
-    return found == services_.end() ? nullptr : static_cast<T*>(found->second);
+    for (const Entry& entry : services_)
+      if (*entry.type == typeid(T)) return static_cast<T*>(entry.service);
+    return nullptr;
   }
 
  private:
-  std::unordered_map<std::type_index, void*> services_;
+  struct Entry {
+    const std::type_info* type;
+    void* service;
+  };
+  std::vector<Entry> services_;
 };
 
 // Little-endian encoding of the stream's integers.
@@ -309,7 +321,7 @@ class RWvistream {
   T& restoreDiscarded() {
     auto held = std::make_unique<T>();
     T& object = *held;
-    discardedIndex_.insert(held.get());
+    discardedIndex_.insert(held.get(), 0);
     discarded_.push_back(std::move(held));
     restoreInPlace(object);
     return object;
@@ -323,7 +335,7 @@ class RWvistream {
   // Whether `object` is one the stream keeps only until it ends: a reader
   // whose result outlives the stream must not keep a reference to it.
   bool isDiscarded(const RWCollectable* object) const {
-    return !discardedIndex_.empty() && discardedIndex_.count(object) != 0;
+    return discardedIndex_.size() != 0 && discardedIndex_.find(object) != RWIdentityTable::kAbsent;
   }
   // For a reader about to destroy `object`, which it read and throws away
   // while the stream goes on: later back references to it read as null
@@ -406,7 +418,7 @@ class RWvistream {
   // Indexes in read_ of the objects by pointer being read, innermost last.
   std::vector<std::uint32_t> reading_;
   std::vector<std::unique_ptr<RWCollectable>> discarded_;
-  std::unordered_set<const RWCollectable*> discardedIndex_;
+  RWIdentityTable discardedIndex_;  // the objects of discarded_
   std::unordered_set<const RWCollectable*> adopted_;
   // Creation functions by class, remembered while the factory is unchanged.
   struct Creator {
