@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -56,15 +57,26 @@ RWvostream::~RWvostream() = default;
 // where it was before buffering.
 class RWvostream::WriteGuard {
  public:
-  explicit WriteGuard(RWvostream& out) : out_(out) { ++out_.writing_; }
-  ~WriteGuard() {
-    if (--out_.writing_ == 0) out_.flushBuffer();
+  explicit WriteGuard(RWvostream& out) : out_(out), unwinding_(std::uncaught_exceptions()) { ++out_.writing_; }
+  // A byte stream that throws on failure passes its error on, as it did
+  // when values went straight through, except while an error is on its way.
+  ~WriteGuard() noexcept(false) {
+    if (--out_.writing_ != 0) return;
+    if (std::uncaught_exceptions() == unwinding_) {
+      out_.flushBuffer();
+      return;
+    }
+    try {
+      out_.flushBuffer();
+    } catch (...) {
+    }
   }
   WriteGuard(const WriteGuard&) = delete;
   WriteGuard& operator=(const WriteGuard&) = delete;
 
  private:
   RWvostream& out_;
+  int unwinding_;
 };
 
 void RWvostream::flushBuffer() {
@@ -188,7 +200,12 @@ class RWvistream::NestingGuard {
     }
   }
   ~NestingGuard() {
-    if (--in_.depth_ == 0) in_.endObjectReads();
+    if (--in_.depth_ != 0) return;
+    // A byte stream that throws on a bad state still gets that state.
+    try {
+      in_.endObjectReads();
+    } catch (...) {
+    }
   }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;

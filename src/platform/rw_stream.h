@@ -496,7 +496,13 @@ void tryRecursiveRestore(RWvistream& in, T*& object) {
 class RWpostream : public RWvostream {
  public:
   explicit RWpostream(std::ostream& bytes) : bytes_(bytes) {}
-  ~RWpostream() override { flush(); }
+  // Every write call hands its bytes on before it returns: nothing is left.
+  ~RWpostream() override {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
 
  protected:
   void putBytes(const void* bytes, std::size_t count) override;
