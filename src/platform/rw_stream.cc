@@ -74,6 +74,31 @@ class RWvostream::WriteGuard {
   WriteGuard(const WriteGuard&) = delete;
   WriteGuard& operator=(const WriteGuard&) = delete;
 
+  // Objects nest as deeply as a writer's data does, and every level costs a
+  // frame of savePointer and writeObject: what only the outermost call or a
+  // rare case needs lives out here, outside those frames.
+  [[gnu::noinline]] static void outermost(RWvostream& out, const RWCollectable* pointer,
+                                          const RWCollectable* inPlace) {
+    WriteGuard guard(out);
+    if (inPlace != nullptr)
+      out.saveInPlace(*inPlace);
+    else
+      out.savePointer(pointer);
+  }
+  [[gnu::noinline]] static void enter(RWvostream& out, std::uint8_t tag, const RWCollectable& object,
+                                      std::uint32_t index, RWClassID id) {
+    std::uint8_t& state = out.classState(id);
+    if (tag == kInPlaceTag && (state & kLookedUp) == 0) {
+      out.deferred_.push_back(Deferred{&object, index, id});
+      state |= kHasDeferred;
+    } else {
+      out.written_.insert(&object, index);
+    }
+  }
+  [[noreturn, gnu::noinline]] static void refuse(RWClassID id) {
+    throw RWStreamError("cannot store an object of unregistered " + describe(id));
+  }
+
  private:
   RWvostream& out_;
   int unwinding_;
@@ -101,7 +126,7 @@ RWvostream& RWvostream::operator<<(const RWCString& text) {
 }
 
 void RWvostream::savePointer(const RWCollectable* object) {
-  WriteGuard guard(*this);
+  if (writing_ == 0) return WriteGuard::outermost(*this, object, nullptr);
   if (object == nullptr) {
     putTag(kNullTag);
     return;
@@ -124,24 +149,16 @@ void RWvostream::savePointer(const RWCollectable* object) {
 }
 
 void RWvostream::saveInPlace(const RWCollectable& object) {
-  WriteGuard guard(*this);
+  if (writing_ == 0) return WriteGuard::outermost(*this, nullptr, &object);
   writeObject(kInPlaceTag, object, object.isA());
 }
 
 void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id) {
-  if (!isStorable(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
+  if (!isStorable(id)) WriteGuard::refuse(id);
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
   const std::uint32_t index = nextIndex_++;
-  if (!isUnshared(id)) {
-    std::uint8_t& state = classState(id);
-    if (tag == kInPlaceTag && (state & kLookedUp) == 0) {
-      deferred_.push_back(Deferred{&object, index, id});
-      state |= kHasDeferred;
-    } else {
-      written_.insert(&object, index);
-    }
-  }
+  if (!isUnshared(id)) WriteGuard::enter(*this, tag, object, index, id);
   putTag(tag);
   *this << static_cast<std::uint16_t>(id);
   object.saveGuts(*this);
