@@ -30,7 +30,7 @@ std::vector<ClassRow> persistentClassTable() {
 
 void registerPersistentClasses() {
   rwRegisterLibraryClasses();
-  for (const ClassRow& row : persistentClassTable()) rwAddToFactory(row.create, row.id, row.name);
+  for (const ClassRow& row : persistentClassTable()) rwAddToFactory(row.create, row.id, row.name, row.sharing);
 }
 
 void unregisterPersistentClasses() {

@@ -10,10 +10,17 @@
 
 // One row per registered class; see host/class_registry.h.
 std::span<const ClassRow> sequenceClasses() {
+  // A cell is written only by its sequence's cell list, and a cell record
+  // only by its cell; readers refuse a second reference to either.
   static const ClassRow rows[] = {
-      classRow<TWKhali>(),          classRow<TWRhythmicCycle>(),     classRow<TWRhythmicPattern>(),
-      classRow<TWSequencedItem>(),  classRow<TWTali>(),              classRow<TWLoopSequence>(),
-      classRow<TWSpecificSequence>(), classRow<TWSequencedPoint>(),
+      classRow<TWKhali>(),
+      classRow<TWRhythmicCycle>(),
+      classRow<TWRhythmicPattern>(),
+      classRow<TWSequencedItem>(RWSharing::neverShared),
+      classRow<TWTali>(),
+      classRow<TWLoopSequence>(),
+      classRow<TWSpecificSequence>(RWSharing::neverShared),
+      classRow<TWSequencedPoint>(),
   };
   return rows;
 }

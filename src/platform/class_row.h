@@ -11,6 +11,7 @@ struct ClassRow {
   RWClassID id;
   const char* name;
   RWUserCreator create;
+  RWSharing sharing = RWSharing::mayBeShared;
 };
 
 // The creation function of a default-constructible persistent class.
@@ -21,6 +22,6 @@ RWCollectable* createDefault() {
 
 // A row for a class declared with VELA_COLLECTABLE.
 template <class T>
-constexpr ClassRow classRow() {
-  return ClassRow{T::kClassId, T::kClassName, &createDefault<T>};
+constexpr ClassRow classRow(RWSharing sharing = RWSharing::mayBeShared) {
+  return ClassRow{T::kClassId, T::kClassName, &createDefault<T>, sharing};
 }

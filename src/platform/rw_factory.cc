@@ -12,6 +12,7 @@ namespace {
 struct Entry {
   RWUserCreator creator;
   std::string name;
+  RWSharing sharing;
 };
 
 std::mutex& factoryLock() {
@@ -33,9 +34,9 @@ RWCollectable* create() {
 
 }  // namespace
 
-void rwAddToFactory(RWUserCreator creator, RWClassID id, RWStringID name) {
+void rwAddToFactory(RWUserCreator creator, RWClassID id, RWStringID name, RWSharing sharing) {
   std::lock_guard guard(factoryLock());
-  factory()[id] = Entry{creator, name.name()};
+  factory()[id] = Entry{creator, name.name(), sharing};
   generation.fetch_add(1);
 }
 
@@ -45,20 +46,27 @@ void rwRemoveFromFactory(RWClassID id) {
   generation.fetch_add(1);
 }
 
+RWUserCreator rwFactoryCreator(RWClassID id) {
+  std::lock_guard guard(factoryLock());
+  auto found = factory().find(id);
+  return found == factory().end() ? nullptr : found->second.creator;
+}
+
 RWCollectable* rwCreateFromFactory(RWClassID id) {
-  RWUserCreator creator = nullptr;
-  {
-    std::lock_guard guard(factoryLock());
-    auto found = factory().find(id);
-    if (found == factory().end()) return nullptr;
-    creator = found->second.creator;
-  }
+  RWUserCreator creator = rwFactoryCreator(id);
   return creator ? creator() : nullptr;
 }
 
 bool rwIsRegistered(RWClassID id) {
   std::lock_guard guard(factoryLock());
   return factory().count(id) != 0;
+}
+
+RWClassFacts rwClassFacts(RWClassID id) {
+  std::lock_guard guard(factoryLock());
+  auto found = factory().find(id);
+  if (found == factory().end()) return {};
+  return RWClassFacts{true, found->second.sharing};
 }
 
 std::uint64_t rwFactoryGeneration() { return generation.load(); }

@@ -21,13 +21,30 @@ class RWStringID {
   std::string name_;
 };
 
+// Whether the objects of a class may be reached twice in one stream. A class
+// whose every object has exactly one owner, which alone writes it, once (a
+// cell of a sequence), is neverShared: a writer then skips its identity
+// look-ups, while the objects still take their indexes. Writing such an
+// object twice in one stream would write it in full twice.
+enum class RWSharing { mayBeShared, neverShared };
+
 // Enters a class; a second entry under the same identifier replaces the first.
-void rwAddToFactory(RWUserCreator creator, RWClassID id, RWStringID name);
+void rwAddToFactory(RWUserCreator creator, RWClassID id, RWStringID name,
+                    RWSharing sharing = RWSharing::mayBeShared);
 void rwRemoveFromFactory(RWClassID id);
 // A new object of the registered class (caller owns), or null when `id` is
 // not registered.
 RWCollectable* rwCreateFromFactory(RWClassID id);
 bool rwIsRegistered(RWClassID id);
+// What a writer needs of a class, in one look-up.
+struct RWClassFacts {
+  bool registered = false;
+  RWSharing sharing = RWSharing::mayBeShared;
+};
+RWClassFacts rwClassFacts(RWClassID id);
+// The creation function of a registered class, or null: for a reader that
+// keeps it while rwFactoryGeneration stays the same.
+RWUserCreator rwFactoryCreator(RWClassID id);
 // A number that changes whenever a class is entered or removed, so that a
 // caller may keep what rwIsRegistered answered while it stays the same.
 std::uint64_t rwFactoryGeneration();

@@ -1,5 +1,6 @@
 #include "platform/rw_identity_table.h"
 
+#include <algorithm>
 #include <utility>
 
 void RWIdentityTable::insert(const RWCollectable* object, std::uint32_t index) {
@@ -21,6 +22,7 @@ void RWIdentityTable::grow() {
   const std::size_t size = old.empty() ? 1024 : old.size() * 2;
   slots_.assign(size, Slot{nullptr, 0});
   mask_ = size - 1;
+  runMask_ = std::min<std::size_t>(256, size / 64) - 1;
   shift_ = 64;
   for (std::size_t n = size; n > 1; n >>= 1) --shift_;
   count_ = 0;

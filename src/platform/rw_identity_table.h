@@ -32,15 +32,21 @@ class RWIdentityTable {
     std::uint32_t index;
   };
   std::size_t slotOf(const RWCollectable* object) const {
-    // Addresses are aligned and clustered: the top bits of a multiplicative
-    // hash spread them.
+    // A writer walks objects much in the order they were made, so that
+    // successive ones lie close together. The 4 KiB block of an address
+    // picks a run of slots (the top bits of a multiplicative hash spread the
+    // blocks), its place in the block a slot of the run: neighbours share
+    // the table's cache lines instead of each costing a miss. A run spans at
+    // most 1/64 of the table, so that runs overlap little.
     const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    const auto run = static_cast<std::size_t>(((key >> 12) * 0x9E3779B97F4A7C15ull) >> shift_);
+    return (run + ((key >> 4) & runMask_)) & mask_;
   }
   void grow();
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  std::size_t runMask_ = 0;
   unsigned shift_ = 64;  // 64 - log2 of the number of slots
   std::size_t count_ = 0;
 };

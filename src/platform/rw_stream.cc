@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -33,18 +34,6 @@ bool isPlainCollection(const RWCollectable& object) {
          type == typeid(RWHashDictionary);
 }
 
-template <class U>
-void encode(U value, std::uint8_t* bytes) {
-  for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-template <class U>
-U decode(const std::uint8_t* bytes) {
-  U value = 0;
-  for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>(value | (U(bytes[i]) << (8 * i)));
-  return value;
-}
-
 std::string describe(RWClassID id) {
   std::string name = rwClassName(id);
   return name.empty() ? "class " + std::to_string(id) : name;
@@ -63,74 +52,147 @@ RWWrongClassError::RWWrongClassError(RWClassID found, const char* expected)
 
 RWvostream::~RWvostream() = default;
 
-RWvostream& RWvostream::operator<<(std::int32_t value) {
-  return *this << static_cast<std::uint32_t>(value);
-}
+// Counts the objects being written; the outermost hands the buffer on as it
+// ends, also when it throws, so that what was written before an error is
+// where it was before buffering.
+class RWvostream::WriteGuard {
+ public:
+  explicit WriteGuard(RWvostream& out) : out_(out), unwinding_(std::uncaught_exceptions()) { ++out_.writing_; }
+  // A byte stream that throws on failure passes its error on, as it did
+  // when values went straight through, except while an error is on its way.
+  ~WriteGuard() noexcept(false) {
+    if (--out_.writing_ != 0) return;
+    if (std::uncaught_exceptions() == unwinding_) {
+      out_.flushBuffer();
+      return;
+    }
+    try {
+      out_.flushBuffer();
+    } catch (...) {
+    }
+  }
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
 
-RWvostream& RWvostream::operator<<(std::uint32_t value) {
-  std::uint8_t bytes[4];
-  encode(value, bytes);
-  putBytes(bytes, sizeof bytes);
-  return *this;
-}
+  // Objects nest as deeply as a writer's data does, and every level costs a
+  // frame of savePointer and writeObject: what only the outermost call or a
+  // rare case needs lives out here, outside those frames.
+  [[gnu::noinline]] static void outermost(RWvostream& out, const RWCollectable* pointer,
+                                          const RWCollectable* inPlace) {
+    WriteGuard guard(out);
+    if (inPlace != nullptr)
+      out.saveInPlace(*inPlace);
+    else
+      out.savePointer(pointer);
+  }
+  [[gnu::noinline]] static void enter(RWvostream& out, std::uint8_t tag, const RWCollectable& object,
+                                      std::uint32_t index, RWClassID id) {
+    std::uint8_t& state = out.classState(id);
+    if (tag == kInPlaceTag && (state & kLookedUp) == 0) {
+      out.deferred_.push_back(Deferred{&object, index, id});
+      state |= kHasDeferred;
+    } else {
+      out.written_.insert(&object, index);
+    }
+  }
+  [[noreturn, gnu::noinline]] static void refuse(RWClassID id) {
+    throw RWStreamError("cannot store an object of unregistered " + describe(id));
+  }
 
-RWvostream& RWvostream::operator<<(std::int16_t value) {
-  return *this << static_cast<std::uint16_t>(value);
-}
+ private:
+  RWvostream& out_;
+  int unwinding_;
+};
 
-RWvostream& RWvostream::operator<<(std::uint16_t value) {
-  std::uint8_t bytes[2];
-  encode(value, bytes);
-  putBytes(bytes, sizeof bytes);
-  return *this;
+void RWvostream::flushBuffer() {
+  const std::size_t count = used_;
+  used_ = 0;
+  if (count != 0) putBytes(buffer_, count);
 }
 
 RWvostream& RWvostream::operator<<(const RWCString& text) {
   if (text.length() > RWvistream::kMaxStringLength)
     throw RWStreamError("string too long to store");
+  WriteGuard guard(*this);
   *this << static_cast<std::uint32_t>(text.length());
-  putBytes(text.data(), text.length());
+  if (text.length() <= kBufferSize - used_) {
+    if (text.length() != 0) std::memcpy(buffer_ + used_, text.data(), text.length());
+    used_ += text.length();
+  } else {
+    flushBuffer();
+    putBytes(text.data(), text.length());
+  }
   return *this;
 }
 
 void RWvostream::savePointer(const RWCollectable* object) {
+  if (writing_ == 0) return WriteGuard::outermost(*this, object, nullptr);
   if (object == nullptr) {
-    putBytes(&kNullTag, 1);
+    putTag(kNullTag);
     return;
   }
-  const std::uint32_t seen = written_.find(object);
+  const RWClassID id = object->isA();
+  // A neverShared object is not looked for: it cannot have been written.
+  // (Nor is one of a class that is not registered: writeObject refuses it.)
+  // Objects of the class written in place may still wait outside the table.
+  std::uint32_t seen = RWIdentityTable::kAbsent;
+  if (isStorable(id) && !isUnshared(id)) {
+    if ((classState(id) & kLookedUp) == 0) lookUpClass(id);
+    seen = written_.find(object);
+  }
   if (seen != RWIdentityTable::kAbsent) {
-    putBytes(&kBackReferenceTag, 1);
+    putTag(kBackReferenceTag);
     *this << seen;
     return;
   }
-  writeObject(kNewObjectTag, *object);
+  writeObject(kNewObjectTag, *object, id);
 }
 
-void RWvostream::saveInPlace(const RWCollectable& object) { writeObject(kInPlaceTag, object); }
+void RWvostream::saveInPlace(const RWCollectable& object) {
+  if (writing_ == 0) return WriteGuard::outermost(*this, nullptr, &object);
+  writeObject(kInPlaceTag, object, object.isA());
+}
 
-void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object) {
-  RWClassID id = object.isA();
-  if (!isStorable(id)) throw RWStreamError("cannot store an object of unregistered " + describe(id));
+void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id) {
+  if (!isStorable(id)) WriteGuard::refuse(id);
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
-  written_.insert(&object, nextIndex_++);
-  putBytes(&tag, 1);
+  const std::uint32_t index = nextIndex_++;
+  if (!isUnshared(id)) WriteGuard::enter(*this, tag, object, index, id);
+  putTag(tag);
   *this << static_cast<std::uint16_t>(id);
   object.saveGuts(*this);
 }
 
-bool RWvostream::isStorable(RWClassID id) {
+bool RWvostream::lookUpClass(RWClassID id) {
+  std::uint8_t& state = classState(id);
+  const bool deferred = (state & kHasDeferred) != 0;
+  state = kLookedUp;
+  if (!deferred) return false;
+  std::size_t kept = 0;
+  for (const Deferred& entry : deferred_) {
+    if (entry.id == id)
+      written_.insert(entry.object, entry.index);
+    else
+      deferred_[kept++] = entry;
+  }
+  deferred_.resize(kept);
+  return true;
+}
+
+bool RWvostream::learnClass(RWClassID id) {
   const std::uint64_t generation = rwFactoryGeneration();
   if (generation != storableGeneration_ || storable_.empty()) {
     storable_.assign((std::size_t{1} << 16) / 64, 0);
+    unshared_.assign((std::size_t{1} << 16) / 64, 0);
     storableGeneration_ = generation;
   }
-  std::uint64_t& word = storable_[id / 64];
   const std::uint64_t bit = std::uint64_t{1} << (id % 64);
-  if ((word & bit) != 0) return true;
-  if (!rwIsRegistered(id)) return false;
-  word |= bit;
+  if ((storable_[id / 64] & bit) != 0) return true;
+  const RWClassFacts facts = rwClassFacts(id);
+  if (!facts.registered) return false;
+  storable_[id / 64] |= bit;
+  if (facts.sharing == RWSharing::neverShared) unshared_[id / 64] |= bit;
   return true;
 }
 
@@ -148,48 +210,35 @@ RWvostream& operator<<(RWvostream& out, const RWCollectable& object) {
 
 class RWvistream::NestingGuard {
  public:
-  explicit NestingGuard(int& depth) : depth_(depth) {
-    if (++depth_ > kMaxNesting) {
-      --depth_;
+  explicit NestingGuard(RWvistream& in) : in_(in) {
+    if (++in_.depth_ > kMaxNesting) {
+      --in_.depth_;
       throw RWCorruptStreamError("objects nested too deeply");
     }
   }
-  ~NestingGuard() { --depth_; }
+  ~NestingGuard() {
+    if (--in_.depth_ != 0) return;
+    // A byte stream that throws on a bad state still gets that state.
+    try {
+      in_.endObjectReads();
+    } catch (...) {
+    }
+  }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 
  private:
-  int& depth_;
+  RWvistream& in_;
 };
 
 RWvistream::~RWvistream() = default;
 
-RWvistream& RWvistream::operator>>(std::int32_t& value) {
-  std::uint32_t raw;
-  *this >> raw;
-  value = static_cast<std::int32_t>(raw);
-  return *this;
-}
-
-RWvistream& RWvistream::operator>>(std::uint32_t& value) {
-  std::uint8_t bytes[4];
-  getBytes(bytes, sizeof bytes);
-  value = decode<std::uint32_t>(bytes);
-  return *this;
-}
-
-RWvistream& RWvistream::operator>>(std::int16_t& value) {
-  std::uint16_t raw;
-  *this >> raw;
-  value = static_cast<std::int16_t>(raw);
-  return *this;
-}
-
-RWvistream& RWvistream::operator>>(std::uint16_t& value) {
-  std::uint8_t bytes[2];
-  getBytes(bytes, sizeof bytes);
-  value = decode<std::uint16_t>(bytes);
-  return *this;
+void RWvistream::takeBytes(void* bytes, std::size_t count) {
+  auto* to = static_cast<std::uint8_t*>(bytes);
+  const std::size_t held = std::min(count, static_cast<std::size_t>(end_ - next_));
+  if (held != 0) std::memcpy(to, next_, held);
+  next_ += held;
+  if (held < count) getBytes(to + held, count - held);
 }
 
 RWvistream& RWvistream::operator>>(RWCString& text) {
@@ -202,7 +251,7 @@ RWvistream& RWvistream::operator>>(RWCString& text) {
   char chunk[4096];
   while (result.size() < length) {
     std::size_t part = std::min<std::size_t>(sizeof chunk, length - result.size());
-    getBytes(chunk, part);
+    takeBytes(chunk, part);
     result.append(chunk, part);
   }
   text = RWCString(std::move(result));
@@ -230,9 +279,9 @@ RWCollectable* RWvistream::restorePointer(bool& created) {
 }
 
 RWCollectable* RWvistream::readPointer(bool& created) {
-  NestingGuard nesting(depth_);
+  NestingGuard nesting(*this);
   std::uint8_t tag;
-  getBytes(&tag, 1);
+  takeBytes(&tag, 1);
   switch (tag) {
     case kNullTag:
       return nullptr;
@@ -256,7 +305,7 @@ RWCollectable* RWvistream::readPointer(bool& created) {
 
 RWCollectable* RWvistream::readNewObject(RWClassID id) {
   if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-  std::unique_ptr<RWCollectable> object(rwCreateFromFactory(id));
+  std::unique_ptr<RWCollectable> object(createObject(id));
   if (object == nullptr) throw RWUnknownClassError(id);
   const auto index = static_cast<std::uint32_t>(read_.size());
   read_.push_back(object.get());
@@ -280,6 +329,21 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   }
   reading_.pop_back();
   return object.release();
+}
+
+RWCollectable* RWvistream::createObject(RWClassID id) {
+  const std::uint64_t generation = rwFactoryGeneration();
+  if (generation != creatorsGeneration_) {
+    for (Creator& creator : creators_) creator = Creator{};
+    creatorsGeneration_ = generation;
+  }
+  Creator& cached = creators_[id % std::size(creators_)];
+  if (cached.create == nullptr || cached.id != id) {
+    RWUserCreator create = rwFactoryCreator(id);
+    if (create == nullptr) return nullptr;
+    cached = Creator{id, create};
+  }
+  return cached.create();
 }
 
 std::vector<RWCollectable*> RWvistream::createdWith(const std::vector<RWCollectable*>& objects) const {
@@ -317,7 +381,7 @@ RWCollectable* RWvistream::restoreHeld() {
   RWCollectable* object = restorePointer(created);
   if (!created) return object;
   for (RWCollectable* held : createdWith({object})) {
-    discardedIndex_.insert(held);
+    discardedIndex_.insert(held, 0);
     discarded_.emplace_back(held);
     forget(held);
   }
@@ -333,9 +397,9 @@ void RWvistream::forget(const RWCollectable* object) {
 void RWvistream::restoreInPlace(RWCollectable& object) {
   checkUsable();
   try {
-    NestingGuard nesting(depth_);
+    NestingGuard nesting(*this);
     std::uint8_t tag;
-    getBytes(&tag, 1);
+    takeBytes(&tag, 1);
     if (tag != kInPlaceTag)
       throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
     std::uint16_t id;
@@ -377,47 +441,67 @@ RWvistream& operator>>(RWvistream& in, RWCollectableString*& object) {
 
 // ---------------------------------------------------------------- portable forms
 
-// Values are a few bytes each: straight to the stream buffer, without the
-// formatted stream's sentry around every one, with the same state on failure.
-// Up to a value's size the bytes go one by one through the buffer's inline
-// path; longer runs (texts) in one call.
-constexpr std::size_t kByteByByte = 4;
-
+// Straight to the stream buffer, without the formatted stream's sentry, with
+// the same state on failure.
 void RWpostream::putBytes(const void* bytes, std::size_t count) {
-  const auto wanted = static_cast<std::streamsize>(count);
   std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
   if (buffer == nullptr) {
     bytes_.setstate(std::ios::badbit);
     return;
   }
-  const char* from = static_cast<const char*>(bytes);
-  if (count <= kByteByByte) {
-    for (std::size_t i = 0; i < count; ++i)
-      if (std::char_traits<char>::eq_int_type(buffer->sputc(from[i]), std::char_traits<char>::eof())) {
-        bytes_.setstate(std::ios::badbit);
-        return;
-      }
-    return;
-  }
-  if (buffer->sputn(from, wanted) != wanted) bytes_.setstate(std::ios::badbit);
+  const auto wanted = static_cast<std::streamsize>(count);
+  if (buffer->sputn(static_cast<const char*>(bytes), wanted) != wanted) bytes_.setstate(std::ios::badbit);
+}
+
+bool RWpistream::refill() {
+  std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
+  if (buffer == nullptr || !readingObject()) return false;
+  // Makes the buffer hold what comes next, without taking it, so that what
+  // it holds (and no more) can be taken and later given back.
+  if (std::char_traits<char>::eq_int_type(buffer->sgetc(), std::char_traits<char>::eof())) return false;
+  const std::streamsize held = buffer->in_avail();
+  if (held <= 0) return false;
+  const std::streamsize got =
+      buffer->sgetn(reinterpret_cast<char*>(window_), std::min<std::streamsize>(held, kWindow));
+  if (got <= 0) return false;
+  next_ = window_;
+  end_ = window_ + got;
+  return true;
 }
 
 void RWpistream::getBytes(void* bytes, std::size_t count) {
-  const auto wanted = static_cast<std::streamsize>(count);
-  std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
-  bool whole = buffer != nullptr;
-  if (whole && count <= kByteByByte) {
-    auto* to = static_cast<char*>(bytes);
-    for (std::size_t i = 0; i < count && whole; ++i) {
-      const auto got = buffer->sbumpc();
-      whole = !std::char_traits<char>::eq_int_type(got, std::char_traits<char>::eof());
-      to[i] = std::char_traits<char>::to_char_type(got);
-    }
-  } else if (whole) {
-    whole = buffer->sgetn(static_cast<char*>(bytes), wanted) == wanted;
+  auto* to = static_cast<std::uint8_t*>(bytes);
+  // Short values come through the window; a longer run, which would not
+  // fit it, goes straight on.
+  while (count != 0 && count < kWindow && refill()) {
+    const std::size_t part = std::min(count, static_cast<std::size_t>(end_ - next_));
+    std::memcpy(to, next_, part);
+    next_ += part;
+    to += part;
+    count -= part;
   }
-  if (!whole) {
+  if (count == 0) return;
+  std::streambuf* buffer = bytes_.good() ? bytes_.rdbuf() : nullptr;
+  const auto wanted = static_cast<std::streamsize>(count);
+  if (buffer == nullptr || buffer->sgetn(reinterpret_cast<char*>(to), wanted) != wanted) {
     bytes_.setstate(std::ios::eofbit | std::ios::failbit);
     throw RWTruncatedStreamError("stream ends early");
   }
+}
+
+void RWpistream::endObjectReads() {
+  const std::uint8_t* const first = next_;
+  const std::uint8_t* last = end_;
+  next_ = end_ = nullptr;
+  if (first == last) return;
+  // What was read ahead still stands in the buffer, just before its position.
+  std::streambuf* buffer = bytes_.rdbuf();
+  while (last != first &&
+         !std::char_traits<char>::eq_int_type(buffer->sputbackc(static_cast<char>(last[-1])),
+                                               std::char_traits<char>::eof()))
+    --last;
+  if (last == first) return;
+  // A buffer that does not take bytes back is moved back instead.
+  if (buffer->pubseekoff(-(last - first), std::ios::cur, std::ios::in) == std::streampos(-1))
+    bytes_.setstate(std::ios::badbit);
 }

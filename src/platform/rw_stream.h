@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,7 @@
 
 #include "platform/rw_collectable.h"
 #include "platform/rw_cstring.h"
+#include "platform/rw_factory.h"
 #include "platform/rw_identity_table.h"
 
 class RWCollectableString;
@@ -81,22 +83,53 @@ class RWWrongClassError : public RWStreamError {
 
 // Objects a reader or writer may need besides the bytes (a manager whose
 // shared instances replace what was read, say), found by their type.
+// A stream holds a handful, and readers ask for one per object read: a
+// short list compared by type beats hashing the type's name.
 class RWStreamServices {
  public:
   template <class T>
   void set(T* service) {
-    services_[std::type_index(typeid(T))] = service;
+    for (Entry& entry : services_)
+      if (*entry.type == typeid(T)) {
+        entry.service = service;
+        return;
+      }
+    services_.push_back(Entry{&typeid(T), service});
   }
   template <class T>
   T* get() const {
-    auto found = services_.find(std::type_index(typeid(T)));
-    return found == services_.end() ? nullptr : static_cast<T*>(found->second);
+    for (const Entry& entry : services_)
+      if (*entry.type == typeid(T)) return static_cast<T*>(entry.service);
+    return nullptr;
   }
 
  private:
-  std::unordered_map<std::type_index, void*> services_;
+  struct Entry {
+    const std::type_info* type;
+    void* service;
+  };
+  std::vector<Entry> services_;
 };
 
+// Little-endian encoding of the stream's integers.
+namespace rw_bytes {
+template <class U>
+inline void encode(U value, std::uint8_t* bytes) {
+  for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+template <class U>
+inline U decode(const std::uint8_t* bytes) {
+  U value = 0;
+  for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>(value | (U(bytes[i]) << (8 * i)));
+  return value;
+}
+}  // namespace rw_bytes
+
+// Values are gathered in a buffer of the stream's own while an object is
+// being written, and handed on to the underlying bytes when the outermost
+// write returns (or throws) and when the buffer fills. After every call that
+// returns, all that was written has reached the underlying bytes, as if each
+// value went straight through.
 class RWvostream {
  public:
   RWvostream() = default;
@@ -104,10 +137,16 @@ class RWvostream {
   RWvostream& operator=(const RWvostream&) = delete;
   virtual ~RWvostream();
 
-  RWvostream& operator<<(std::int32_t value);
-  RWvostream& operator<<(std::uint32_t value);
-  RWvostream& operator<<(std::int16_t value);
-  RWvostream& operator<<(std::uint16_t value);
+  RWvostream& operator<<(std::int32_t value) { return *this << static_cast<std::uint32_t>(value); }
+  RWvostream& operator<<(std::uint32_t value) {
+    putValue(value);
+    return *this;
+  }
+  RWvostream& operator<<(std::int16_t value) { return *this << static_cast<std::uint16_t>(value); }
+  RWvostream& operator<<(std::uint16_t value) {
+    putValue(value);
+    return *this;
+  }
   RWvostream& operator<<(const RWCString& text);
   RWvostream& operator<<(const char* text) { return *this << RWCString(text); }
   // Booleans and bytes are widened by the caller to 32-bit integers.
@@ -121,27 +160,94 @@ class RWvostream {
   void saveInPlace(const RWCollectable& object);
 
   // False once a write to the underlying bytes has failed.
-  virtual bool good() const = 0;
+  bool good() {
+    flush();
+    return bytesGood();
+  }
+  // Hands what is buffered to the underlying bytes.
+  void flush() {
+    if (used_ != 0) flushBuffer();
+  }
+
+  // Every object enters the identity table, also those of neverShared
+  // classes: for checking that a writer meets the rule (the bytes must not
+  // change).
+  void setTrackEveryObject(bool track) { trackEvery_ = track; }
 
   RWStreamServices& services() { return services_; }
 
  protected:
+  // Writes `count` bytes to the underlying bytes; a failure shows in bytesGood.
   virtual void putBytes(const void* bytes, std::size_t count) = 0;
+  virtual bool bytesGood() const = 0;
+  // A subclass's destructor flushes: this one can no longer reach putBytes.
 
  private:
-  void writeObject(std::uint8_t tag, const RWCollectable& object);
-  // rwIsRegistered, remembered per class while the factory is unchanged: a
+  static constexpr std::size_t kBufferSize = 8192;
+  class WriteGuard;
+
+  template <class U>
+  void putValue(U value) {
+    if (kBufferSize - used_ < sizeof(U)) flushBuffer();
+    rw_bytes::encode(value, buffer_ + used_);
+    used_ += sizeof(U);
+    if (writing_ == 0) flushBuffer();
+  }
+  void putTag(std::uint8_t tag) {
+    if (used_ == kBufferSize) flushBuffer();
+    buffer_[used_++] = tag;
+  }
+  void flushBuffer();
+  void writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id);
+  // rwClassFacts, remembered per class while the factory is unchanged: a
   // stream writes a handful of classes many thousand times. Kept here, not
   // in the recursive writeObject, whose frame bounds how deep objects nest.
-  bool isStorable(RWClassID id);
+  // False for a class that is not registered.
+  bool learnClass(RWClassID id);
+  bool isStorable(RWClassID id) {
+    if (storableGeneration_ == rwFactoryGeneration() && !storable_.empty() &&
+        (storable_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0)
+      return true;
+    return learnClass(id);
+  }
+  bool isUnshared(RWClassID id) const {
+    return !trackEvery_ && !unshared_.empty() && (unshared_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0;
+  }
+
+  // Most classes written in place are never pointed at. Their objects wait
+  // in a list, in order, and enter the table (first address first, as ever)
+  // only once a pointer to an object of their class is to be written; from
+  // then on that class's objects go straight to the table.
+  struct Deferred {
+    const RWCollectable* object;
+    std::uint32_t index;
+    RWClassID id;
+  };
+  static constexpr std::uint8_t kHasDeferred = 1;
+  static constexpr std::uint8_t kLookedUp = 2;
+  std::uint8_t& classState(RWClassID id) {
+    if (classState_.empty()) classState_.assign(std::size_t{1} << 16, 0);
+    return classState_[id];
+  }
+  // Enters the waiting objects of class `id` in the table, and from now on
+  // every one; true when some were waiting.
+  bool lookUpClass(RWClassID id);
 
   RWIdentityTable written_;
+  std::vector<Deferred> deferred_;
+  std::vector<std::uint8_t> classState_;  // per class identifier, for this stream
   std::vector<std::uint64_t> storable_;  // one bit per class identifier
+  std::vector<std::uint64_t> unshared_;  // one bit per storable neverShared class
   std::uint64_t storableGeneration_ = 0;
   // Indexes are counted apart from the table: an object owned by value whose
   // address was already written as a pointer takes a new index on the reading
-  // side, and the numbering must stay in step with it.
+  // side, and the numbering must stay in step with it, as must every object
+  // of a neverShared class, which never enters the table.
   std::uint32_t nextIndex_ = 0;
+  int writing_ = 0;  // objects being written, outermost first
+  bool trackEvery_ = false;
+  std::size_t used_ = 0;
+  std::uint8_t buffer_[kBufferSize];
   RWStreamServices services_;
 };
 
@@ -159,10 +265,22 @@ class RWvistream {
   RWvistream& operator=(const RWvistream&) = delete;
   virtual ~RWvistream();
 
-  RWvistream& operator>>(std::int32_t& value);
-  RWvistream& operator>>(std::uint32_t& value);
-  RWvistream& operator>>(std::int16_t& value);
-  RWvistream& operator>>(std::uint16_t& value);
+  RWvistream& operator>>(std::int32_t& value) {
+    value = static_cast<std::int32_t>(takeValue<std::uint32_t>());
+    return *this;
+  }
+  RWvistream& operator>>(std::uint32_t& value) {
+    value = takeValue<std::uint32_t>();
+    return *this;
+  }
+  RWvistream& operator>>(std::int16_t& value) {
+    value = static_cast<std::int16_t>(takeValue<std::uint16_t>());
+    return *this;
+  }
+  RWvistream& operator>>(std::uint16_t& value) {
+    value = takeValue<std::uint16_t>();
+    return *this;
+  }
   RWvistream& operator>>(RWCString& text);
 
   // Reads a reference: null, a back reference to an object read before, or a
@@ -194,7 +312,7 @@ class RWvistream {
   // object counts as not created by this read, so no reader that fails
   // destroys it: its manager does.
   void markAdopted(const RWCollectable* object) { adopted_.insert(object); }
-  bool isAdopted(const RWCollectable* object) const { return adopted_.count(object) != 0; }
+  bool isAdopted(const RWCollectable* object) const { return !adopted_.empty() && adopted_.count(object) != 0; }
 
   // Reads an object written in place whose value the reader throws away.
   // The stream keeps it alive until the stream itself ends, because a later
@@ -203,7 +321,7 @@ class RWvistream {
   T& restoreDiscarded() {
     auto held = std::make_unique<T>();
     T& object = *held;
-    discardedIndex_.insert(held.get());
+    discardedIndex_.insert(held.get(), 0);
     discarded_.push_back(std::move(held));
     restoreInPlace(object);
     return object;
@@ -216,7 +334,9 @@ class RWvistream {
   RWCollectable* restoreHeld();
   // Whether `object` is one the stream keeps only until it ends: a reader
   // whose result outlives the stream must not keep a reference to it.
-  bool isDiscarded(const RWCollectable* object) const { return discardedIndex_.count(object) != 0; }
+  bool isDiscarded(const RWCollectable* object) const {
+    return discardedIndex_.size() != 0 && discardedIndex_.find(object) != RWIdentityTable::kAbsent;
+  }
   // For a reader about to destroy `object`, which it read and throws away
   // while the stream goes on: later back references to it read as null
   // instead of reaching freed memory.
@@ -254,11 +374,35 @@ class RWvistream {
   RWStreamServices& services() { return services_; }
 
  protected:
-  // Fills exactly `count` bytes or throws RWTruncatedStreamError.
+  // The bytes a subclass has read ahead and not yet handed out: values are
+  // taken from here while it holds enough of them.
+  const std::uint8_t* next_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  // Fills exactly `count` bytes or throws RWTruncatedStreamError. Called
+  // with the window empty (what it held went first).
   virtual void getBytes(void* bytes, std::size_t count) = 0;
+  // A subclass may read ahead of what is asked only inside an object read,
+  // and is told when the outermost one ends (returns or throws), so that it
+  // can give back what it read ahead: between object reads, the underlying
+  // bytes stand just after what was read.
+  bool readingObject() const { return depth_ > 0; }
+  virtual void endObjectReads() {}
 
  private:
   class NestingGuard;
+  template <class U>
+  U takeValue() {
+    if (static_cast<std::size_t>(end_ - next_) >= sizeof(U)) {
+      U value = rw_bytes::decode<U>(next_);
+      next_ += sizeof(U);
+      return value;
+    }
+    std::uint8_t bytes[sizeof(U)];
+    takeBytes(bytes, sizeof(U));
+    return rw_bytes::decode<U>(bytes);
+  }
+  void takeBytes(void* bytes, std::size_t count);
+  RWCollectable* createObject(RWClassID id);
   RWCollectable* readPointer(bool& created);
   RWCollectable* readNewObject(RWClassID id);
   void checkUsable() const;
@@ -274,8 +418,15 @@ class RWvistream {
   // Indexes in read_ of the objects by pointer being read, innermost last.
   std::vector<std::uint32_t> reading_;
   std::vector<std::unique_ptr<RWCollectable>> discarded_;
-  std::unordered_set<const RWCollectable*> discardedIndex_;
+  RWIdentityTable discardedIndex_;  // the objects of discarded_
   std::unordered_set<const RWCollectable*> adopted_;
+  // Creation functions by class, remembered while the factory is unchanged.
+  struct Creator {
+    RWClassID id = 0;
+    RWUserCreator create = nullptr;
+  };
+  Creator creators_[64];
+  std::uint64_t creatorsGeneration_ = 0;
   int depth_ = 0;
   bool failed_ = false;
   const RWCollectable* owningCollection_ = nullptr;
@@ -287,6 +438,10 @@ template <class T>
 T* RWvistream::restoreTyped(bool& created) {
   RWCollectable* object = restorePointer(created);
   if (object == nullptr) return nullptr;
+  // Most objects are of exactly the class expected: a comparison of types
+  // settles those without a search of the class tree.
+  if constexpr (!std::is_abstract_v<T>)
+    if (typeid(*object) == typeid(T)) return static_cast<T*>(object);
   if (T* typed = dynamic_cast<T*>(object)) return typed;
   RWClassID found = object->isA();
   failed_ = true;
@@ -341,23 +496,39 @@ void tryRecursiveRestore(RWvistream& in, T*& object) {
 class RWpostream : public RWvostream {
  public:
   explicit RWpostream(std::ostream& bytes) : bytes_(bytes) {}
-  bool good() const override { return bytes_.good(); }
+  // Every write call hands its bytes on before it returns: nothing is left.
+  ~RWpostream() override {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
 
  protected:
   void putBytes(const void* bytes, std::size_t count) override;
+  bool bytesGood() const override { return bytes_.good(); }
 
  private:
   std::ostream& bytes_;
 };
 
 // The portable input stream over a byte stream.
+// Inside an object read it reads ahead what the byte stream's buffer already
+// holds (never more than that, so no read waits or fails early), and gives
+// back what it did not use when the outermost object read ends.
 class RWpistream : public RWvistream {
  public:
   explicit RWpistream(std::istream& bytes) : bytes_(bytes) {}
 
  protected:
   void getBytes(void* bytes, std::size_t count) override;
+  void endObjectReads() override;
 
  private:
+  static constexpr std::size_t kWindow = 4096;
+  // Reads ahead into the window; false when nothing could be read ahead.
+  bool refill();
+
   std::istream& bytes_;
+  std::uint8_t window_[kWindow];
 };
