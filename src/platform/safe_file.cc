@@ -184,7 +184,6 @@ class Temporary {
   ~Temporary() { discard(); }
 
   const std::string& path() const { return path_; }
-  bool exists() const { return !path_.empty(); }
   void name(std::string path) { path_ = std::move(path); }
   // Renamed into place: no longer ours to remove.
   void keep() { path_.clear(); }
