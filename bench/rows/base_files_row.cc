@@ -1,5 +1,5 @@
 // Rows "base load" and "base save": a generated base of 10,000 items read by
-// the bases manager and saved by it (a backup copy, a write beside, a flush
+// the bases manager and saved by it (a backup, a write beside, a flush
 // and a rename), against reading and writing as many bytes plainly.
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
           "the saved base does not read back whole");
   }
   // How much of a save is the encoding alone, into memory: the rest is the
-  // backup copy, the flushes to disk and the rename.
+  // backup, the flushes to disk and the rename.
   std::vector<double> encodings;
   for (int i = 0; i < runs; ++i)
     encodings.push_back(secondsOf([&] {

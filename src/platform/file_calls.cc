@@ -27,6 +27,7 @@ int FileCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileCalls::fsync(int fd) { return ::fsync(fd); }
 int FileCalls::close(int fd) { return ::close(fd); }
 int FileCalls::rename(const char* from, const char* to) { return std::rename(from, to); }
+int FileCalls::link(const char* from, const char* to) { return ::link(from, to); }
 int FileCalls::unlink(const char* path) { return ::unlink(path); }
 
 FileCalls& FileCalls::current() {

@@ -1,6 +1,6 @@
 // The system calls through which files are saved (platform/safe_file.h), as
 // one object that tests can replace to make any single step fail: a read
-// error, a full disk, a failing close or rename. The default object calls the
+// error, a full disk, a failing close, rename or link. The default object calls the
 // operating system. The calls keep the POSIX contracts: -1 with errno set on
 // failure.
 #pragma once
@@ -23,6 +23,8 @@ class FileCalls {
   virtual int fsync(int fd);
   virtual int close(int fd);
   virtual int rename(const char* from, const char* to);
+  // A second name `to` for the file `from` (a link to a link is not followed).
+  virtual int link(const char* from, const char* to);
   virtual int unlink(const char* path);
 
   // The object saves go through; the operating system's unless replaced.

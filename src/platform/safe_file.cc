@@ -10,7 +10,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
+#include <memory>
+#include <streambuf>
 #include <system_error>
 #include <vector>
 
@@ -158,9 +159,7 @@ bool readWhole(const std::string& path, std::string& bytes, struct stat& info, S
   return true;
 }
 
-bool writeAll(int fd, const std::string& bytes, FileCalls& calls) {
-  const char* next = bytes.data();
-  std::size_t left = bytes.size();
+bool writeAll(int fd, const char* next, std::size_t left, FileCalls& calls) {
   while (left > 0) {
     ssize_t written = calls.write(fd, next, left);
     if (written < 0 && errno == EINTR) continue;
@@ -174,46 +173,210 @@ bool writeAll(int fd, const std::string& bytes, FileCalls& calls) {
   return true;
 }
 
-// Writes `bytes` to a new temporary file beside `path`, with the mode and
-// owner of `like` when given, flushed to disk and closed. On failure
+// A file written beside the one it is to replace. Until it is kept (renamed
+// into place), going out of scope closes and removes it, also when a writer
+// throws through the save.
+class Temporary {
+ public:
+  explicit Temporary(FileCalls& calls) : calls_(calls) {}
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() { discard(); }
+
+  const std::string& path() const { return path_; }
+  void name(std::string path) { path_ = std::move(path); }
+  // Renamed into place: no longer ours to remove.
+  void keep() { path_.clear(); }
+  void discard() {
+    const int code = errno;
+    if (fd >= 0) calls_.close(fd);
+    fd = -1;
+    if (!path_.empty()) calls_.unlink(path_.c_str());
+    path_.clear();
+    errno = code;
+  }
+
+  int fd = -1;  // open while it is written
+
+ private:
+  FileCalls& calls_;
+  std::string path_;
+};
+
+// Fills a temporary file through its descriptor: true, or false with a
+// reason recorded in `error` and errno set where a call failed.
+using Fill = std::function<bool(int fd, const std::string& temporary, SaveError& error)>;
+
+// Writes a new temporary file beside `path` through `fill`, with the mode
+// and owner of `like` when given, flushed to disk and closed. On failure
 // nothing is left behind, unless its removal fails too (the next save then
 // removes it).
-bool writeTemporary(const std::string& path, const std::string& bytes, const struct stat* like,
-                    std::string& temporary, SaveError& error, FileCalls& calls) {
-  temporary = path + ownSuffix("tmp");
-  int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return error.fail("cannot create " + temporary);
-  bool written = true;
-  std::string failure;
+bool writeTemporary(const std::string& path, const Fill& fill, const struct stat* like, Temporary& temporary,
+                    SaveError& error, FileCalls& calls) {
+  const std::string name = path + ownSuffix("tmp");
+  temporary.fd = calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (temporary.fd < 0) return error.fail("cannot create " + name);
+  temporary.name(name);
   if (like != nullptr) {
     // Whether the owner can be kept depends on the process's rights; the
     // permission bits must be kept, or a private file would become readable.
     if (like->st_uid != ::geteuid() || like->st_gid != ::getegid()) {
-      [[maybe_unused]] int kept = ::fchown(fd, like->st_uid, like->st_gid);
+      [[maybe_unused]] int kept = ::fchown(temporary.fd, like->st_uid, like->st_gid);
     }
-    if (calls.fchmod(fd, like->st_mode & 07777) != 0) {
-      written = false;
-      failure = "cannot set the permissions of " + temporary;
+    if (calls.fchmod(temporary.fd, like->st_mode & 07777) != 0) {
+      error.fail("cannot set the permissions of " + name);
+      temporary.discard();
+      return false;
     }
   }
-  if (written && !writeAll(fd, bytes, calls)) {
-    written = false;
-    failure = "cannot write " + temporary;
+  if (!fill(temporary.fd, name, error)) {
+    temporary.discard();
+    return false;
   }
-  if (written && calls.fsync(fd) != 0) {
-    written = false;
-    failure = "cannot flush " + temporary + " to disk";
+  if (calls.fsync(temporary.fd) != 0) {
+    error.fail("cannot flush " + name + " to disk");
+    temporary.discard();
+    return false;
   }
-  int code = errno;
-  if (calls.close(fd) != 0 && written) {
-    written = false;
-    failure = "cannot close " + temporary;
-    code = errno;
+  const int fd = temporary.fd;
+  temporary.fd = -1;
+  if (calls.close(fd) != 0) {
+    error.fail("cannot close " + name);
+    temporary.discard();
+    return false;
   }
-  if (written) return true;
-  calls.unlink(temporary.c_str());
-  errno = code;
-  return error.fail(failure);
+  return true;
+}
+
+Fill bytesFill(const std::string& bytes, FileCalls& calls) {
+  return [&bytes, &calls](int fd, const std::string& temporary, SaveError& error) {
+    return writeAll(fd, bytes.data(), bytes.size(), calls) || error.fail("cannot write " + temporary);
+  };
+}
+
+// An output buffer over a file descriptor, written through FileCalls a
+// buffer at a time. A failed write is final: every later write fails too,
+// which sets badbit on the stream.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  static constexpr std::size_t kSize = 64 * 1024;
+
+  DescriptorBuffer(int fd, FileCalls& calls)
+      : fd_(fd), calls_(calls), buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {
+    setp(buffer_.get(), buffer_.get() + kSize);
+  }
+
+  bool failed() const { return failed_; }
+  int failure() const { return code_; }  // the errno of the failed write
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    if (failed_ || count <= 0) return 0;
+    const auto size = static_cast<std::size_t>(count);
+    if (size <= room()) {
+      put(bytes, size);
+      return count;
+    }
+    if (!drain()) return 0;
+    if (size < kSize) {
+      put(bytes, size);
+      return count;
+    }
+    // Large enough to go straight to the file.
+    if (writeAll(fd_, bytes, size, calls_)) return count;
+    fail();
+    return 0;
+  }
+
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  std::size_t room() const { return static_cast<std::size_t>(epptr() - pptr()); }
+  void put(const char* bytes, std::size_t size) {
+    std::memcpy(pptr(), bytes, size);
+    pbump(static_cast<int>(size));
+  }
+  // Writes what the buffer holds and empties it.
+  bool drain() {
+    if (failed_) return false;
+    const auto held = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.get(), buffer_.get() + kSize);
+    if (held == 0 || writeAll(fd_, buffer_.get(), held, calls_)) return true;
+    fail();
+    return false;
+  }
+  void fail() {
+    failed_ = true;
+    code_ = errno;
+    setp(nullptr, nullptr);  // every later write reaches overflow or xsputn, and fails
+  }
+
+  int fd_;
+  FileCalls& calls_;
+  std::unique_ptr<char[]> buffer_;
+  bool failed_ = false;
+  int code_ = 0;
+};
+
+// Runs `write` on a stream into the temporary file. A writer that throws
+// or leaves the stream failed fails the save.
+Fill streamFill(const std::string& target, const std::function<void(std::ostream&)>& write, FileCalls& calls) {
+  return [&target, &write, &calls](int fd, const std::string& temporary, SaveError& error) {
+    DescriptorBuffer buffer(fd, calls);
+    std::ostream out(&buffer);
+    std::string thrown;
+    try {
+      write(out);
+      if (out) out.flush();
+    } catch (const std::exception& e) {
+      thrown = e.what();
+    }
+    if (buffer.failed()) {
+      errno = buffer.failure();
+      return error.fail("cannot write " + temporary);
+    }
+    if (!thrown.empty()) return error.failPlain("cannot write " + target + ": " + thrown);
+    if (!out) return error.failPlain("cannot write " + target);
+    return true;
+  };
+}
+
+// Makes `temporary`, beside `backupPath`, a second name of the file `path`
+// as `old` describes it, its data flushed to disk: a backup without copying
+// a byte, which survives as it is once the file is replaced by a rename.
+// False, with nothing left behind, where the file system has no such links
+// (or refuses one: another device, no rights) or the file has other names
+// through which it might later be changed in place.
+bool linkBackup(const std::string& path, const struct stat& old, const std::string& backupPath,
+                Temporary& temporary, FileCalls& calls) {
+  if (old.st_nlink != 1) return false;
+  const int saved = errno;
+  int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    errno = saved;
+    return false;
+  }
+  struct stat info;
+  bool linked = calls.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == old.st_dev &&
+                info.st_ino == old.st_ino && info.st_nlink == 1 && calls.fsync(fd) == 0;
+  const std::string name = backupPath + ownSuffix("tmp");
+  if (linked) linked = calls.link(path.c_str(), name.c_str()) == 0;
+  if (linked) temporary.name(name);
+  if (calls.close(fd) != 0 && linked) {
+    temporary.discard();
+    linked = false;
+  }
+  errno = saved;
+  return linked;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -233,7 +396,7 @@ bool makeDirectoryOf(const std::string& path, SaveError& error) {
   return error.fail("cannot make the directory " + directory);
 }
 
-bool saveBytes(const std::string& target, const std::string& bytes, const std::string& backup, SaveError& error) {
+bool save(const std::string& target, const Fill& fill, const std::string& backup, SaveError& error) {
   FileCalls& calls = FileCalls::current();
   std::string path;
   if (!resolveLinks(target, path, error)) return false;
@@ -248,57 +411,56 @@ bool saveBytes(const std::string& target, const std::string& bytes, const std::s
     if (!resolveLinks(backup, backupPath, error)) return false;
     backingUp = !sameFile(backupPath, path);
   }
-  std::string backupTemporary;
+  Temporary backupTemporary(calls);
   if (backingUp) {
     removeStaleFiles(backupPath, calls);
     struct stat info;
     if (::stat(backupPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
       return error.failPlain("the backup " + backupPath + " is not a regular file");
-    std::string copy;
-    struct stat source;
-    if (!readWhole(path, copy, source, error, calls) || !makeDirectoryOf(backupPath, error) ||
-        !writeTemporary(backupPath, copy, &source, backupTemporary, error, calls))
-      return false;
+    if (!makeDirectoryOf(backupPath, error)) return false;
+    if (!linkBackup(path, old, backupPath, backupTemporary, calls)) {
+      std::string copy;
+      struct stat source;
+      if (!readWhole(path, copy, source, error, calls) ||
+          !writeTemporary(backupPath, bytesFill(copy, calls), &source, backupTemporary, error, calls))
+        return false;
+    }
   }
-  std::string temporary;
-  if (!writeTemporary(path, bytes, exists ? &old : nullptr, temporary, error, calls)) {
-    if (backingUp) calls.unlink(backupTemporary.c_str());
-    return false;
-  }
+  Temporary temporary(calls);
+  if (!writeTemporary(path, fill, exists ? &old : nullptr, temporary, error, calls)) return false;
 
   // Both are complete on disk; the renames commit them. The old backup is
   // set aside rather than overwritten, so that it can be put back when the
   // file itself cannot be replaced.
-  auto giveUp = [&](const std::string& what) {
-    error.fail(what);
-    const int code = errno;
-    calls.unlink(temporary.c_str());
-    if (backingUp) calls.unlink(backupTemporary.c_str());
-    errno = code;
-    return false;
-  };
   std::string oldBackup;
   if (backingUp) {
     struct stat had;
     if (::lstat(backupPath.c_str(), &had) == 0) {
       oldBackup = backupPath + ownSuffix("old");
-      if (calls.rename(backupPath.c_str(), oldBackup.c_str()) != 0) return giveUp("cannot set aside " + backupPath);
+      if (calls.rename(backupPath.c_str(), oldBackup.c_str()) != 0)
+        return error.fail("cannot set aside " + backupPath);
     }
-    if (calls.rename(backupTemporary.c_str(), backupPath.c_str()) != 0) {
-      giveUp("cannot replace " + backupPath);
+    if (calls.rename(backupTemporary.path().c_str(), backupPath.c_str()) != 0) {
+      error.fail("cannot replace " + backupPath);
+      const int code = errno;
       if (!oldBackup.empty()) calls.rename(oldBackup.c_str(), backupPath.c_str());
+      errno = code;
       return false;
     }
+    backupTemporary.keep();
   }
-  if (calls.rename(temporary.c_str(), path.c_str()) != 0) {
+  if (calls.rename(temporary.path().c_str(), path.c_str()) != 0) {
     error.fail("cannot replace " + target);
-    calls.unlink(temporary.c_str());
+    const int code = errno;
+    temporary.discard();
     if (backingUp) {
       if (!oldBackup.empty()) calls.rename(oldBackup.c_str(), backupPath.c_str());
       else calls.unlink(backupPath.c_str());
     }
+    errno = code;
     return false;
   }
+  temporary.keep();
   if (!oldBackup.empty()) calls.unlink(oldBackup.c_str());  // a leftover goes with the next save
   return true;
 }
@@ -308,22 +470,13 @@ bool saveBytes(const std::string& target, const std::string& bytes, const std::s
 bool replaceFileSafely(const std::string& target, const std::function<void(std::ostream&)>& write,
                        std::string* error, const std::string& backup) {
   SaveError failure(error);
-  std::string bytes;
-  try {
-    std::ostringstream out;
-    write(out);
-    if (!out) return failure.failPlain("cannot write " + target);
-    bytes = std::move(out).str();
-  } catch (const std::exception& e) {
-    return failure.failPlain("cannot write " + target + ": " + e.what());
-  }
-  return saveBytes(target, bytes, backup, failure);
+  return save(target, streamFill(target, write, FileCalls::current()), backup, failure);
 }
 
 bool replaceFileWithBytes(const std::string& target, const std::string& bytes, std::string* error,
                           const std::string& backup) {
   SaveError failure(error);
-  return saveBytes(target, bytes, backup, failure);
+  return save(target, bytesFill(bytes, FileCalls::current()), backup, failure);
 }
 
 bool copyFileSafely(const std::string& from, const std::string& to, std::string* error) {
@@ -337,14 +490,11 @@ bool copyFileSafely(const std::string& from, const std::string& to, std::string*
     return failure.failPlain(to + " is not a regular file");
   std::string bytes;
   struct stat source;
-  std::string temporary;
+  Temporary temporary(calls);
   if (!readWhole(from, bytes, source, failure, calls) ||
-      !writeTemporary(path, bytes, &source, temporary, failure, calls))
+      !writeTemporary(path, bytesFill(bytes, calls), &source, temporary, failure, calls))
     return false;
-  if (calls.rename(temporary.c_str(), path.c_str()) != 0) {
-    failure.fail("cannot replace " + to);
-    calls.unlink(temporary.c_str());
-    return false;
-  }
+  if (calls.rename(temporary.path().c_str(), path.c_str()) != 0) return failure.fail("cannot replace " + to);
+  temporary.keep();
   return true;
 }

@@ -28,6 +28,9 @@ class FailingFileCalls : public FileCalls {
   int failAt = -1;
   // A failing read reports the end of the file instead of an error.
   bool shortRead = false;
+  // When not 0, every link fails with this errno, as on a file system
+  // without links or across devices (EXDEV).
+  int linkError = 0;
 
   const std::vector<Call>& calls() const { return calls_; }
   void clear() { calls_.clear(); }
@@ -69,6 +72,14 @@ class FailingFileCalls : public FileCalls {
   int rename(const char* from, const char* to) override {
     if (fails("rename", std::string(from) + " -> " + to, EIO)) return -1;
     return FileCalls::rename(from, to);
+  }
+  int link(const char* from, const char* to) override {
+    if (fails("link", std::string(from) + " -> " + to, EIO)) return -1;
+    if (linkError != 0) {
+      errno = linkError;
+      return -1;
+    }
+    return FileCalls::link(from, to);
   }
   int unlink(const char* path) override {
     if (fails("unlink", path, EBUSY)) return -1;
