@@ -153,8 +153,9 @@ bool TWComponentsMgr::saveFile(TWComponentsFile& file) {
   }
   // The backup goes to the bases folder, and new bases are made in it.
   ensureWorkingFolder(basesDirectory());
-  // The backup is a complete copy of the file as it was, committed with the
-  // new file; a save that cannot make it changes neither.
+  // The backup is the file as it was (the old file itself where it can be
+  // linked, else a copy), committed with the new file; a save that cannot
+  // make it changes neither.
   std::string backup = backupFileName(file.fileName().str());
   if (!backup.empty() && fileKey(backup) == fileKey(target)) backup.clear();
   std::error_code failed;
