@@ -294,7 +294,7 @@ RWCollectable* RWvistream::readPointer(bool& created) {
       std::uint32_t index;
       *this >> index;
       if (index >= read_.size()) throw RWCorruptStreamError("back reference to an object not yet read");
-      return read_[index].object;
+      return read_[index];
     }
     case kNewObjectTag: {
       std::uint16_t id;
@@ -313,12 +313,13 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   std::unique_ptr<RWCollectable> object(createObject(id));
   if (object == nullptr) throw RWUnknownClassError(id);
   const auto index = static_cast<std::uint32_t>(read_.size());
+  read_.push_back(object.get());
   // Linked in front of the children of the object whose read creates it.
-  ReadEntry& entry = read_.emplace_back(ReadEntry{object.get(), 0, 0});
+  firstChild_.push_back(0);
+  nextSibling_.push_back(0);
   if (!reading_.empty()) {
-    std::uint32_t& first = read_[reading_.back()].firstChild;
-    entry.nextSibling = first;
-    first = index + 1;
+    nextSibling_[index] = firstChild_[reading_.back()];
+    firstChild_[reading_.back()] = index + 1;
   }
   if (isPlainCollection(*object)) plainIndex_.insert_or_assign(object.get(), index);
   reading_.push_back(index);
@@ -364,8 +365,8 @@ std::vector<RWCollectable*> RWvistream::createdWith(const std::vector<RWCollecta
     if (found == plainIndex_.end()) continue;
     // Every child of a plain collection is one of its members new in the
     // stream; they are alive, since the collection's read completed.
-    for (std::uint32_t child = read_[found->second].firstChild; child != 0; child = read_[child - 1].nextSibling) {
-      RWCollectable* member = read_[child - 1].object;
+    for (std::uint32_t child = firstChild_[found->second]; child != 0; child = nextSibling_[child - 1]) {
+      RWCollectable* member = read_[child - 1];
       if (member != nullptr && !isAdopted(member)) pending.push_back(member);
     }
   }
@@ -394,8 +395,8 @@ RWCollectable* RWvistream::restoreHeld() {
 
 void RWvistream::forget(const RWCollectable* object) {
   if (object == nullptr) return;
-  for (ReadEntry& entry : read_)
-    if (entry.object == object) entry.object = nullptr;
+  for (RWCollectable*& slot : read_)
+    if (slot == object) slot = nullptr;
 }
 
 void RWvistream::restoreInPlace(RWCollectable& object) {
@@ -409,7 +410,9 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
     *this >> id;
     if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
     if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-    read_.push_back(ReadEntry{&object, 0, 0});
+    read_.push_back(&object);
+    firstChild_.push_back(0);
+    nextSibling_.push_back(0);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;

@@ -29,7 +29,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -413,17 +412,12 @@ class RWvistream {
   RWCollectable* readNewObject(RWClassID id);
   void checkUsable() const;
 
-  // Every object read, in order, with which read created which: 1 + the
-  // index of the first object its read created and of the next object
-  // created by the same read (0: none), as lists threaded through the
-  // entries. A base reads hundreds of thousands of objects: a deque grows
-  // without copying what it holds or touching fresh pages twice.
-  struct ReadEntry {
-    RWCollectable* object;
-    std::uint32_t firstChild;
-    std::uint32_t nextSibling;
-  };
-  std::deque<ReadEntry> read_;
+  std::vector<RWCollectable*> read_;
+  // Which read created which object: for each entry of read_, 1 + the index
+  // of the first object its read created and of the next object created by
+  // the same read (0: none), as lists threaded through two arrays.
+  std::vector<std::uint32_t> firstChild_;
+  std::vector<std::uint32_t> nextSibling_;
   // Where in read_ each plain collection new in the stream stands.
   std::unordered_map<const RWCollectable*, std::uint32_t> plainIndex_;
   // Indexes in read_ of the objects by pointer being read, innermost last.
