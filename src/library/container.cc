@@ -166,10 +166,15 @@ void TWContainer::restoreLegacy(RWvistream& in) {
 
 void TWContainer::checkRead() {
   auto corrupt = [](const char* what) { throw RWCorruptStreamError(std::string("library tree: ") + what); };
+  // The members of an index are distinct folders or items the library owns
+  // (its sets refuse anything else), so an index as large as what the
+  // library owns lists all of it and needs no search for each.
+  const bool allFolders = folders_.entries() == factory_->ownedFolders().size();
   // In the order the library came to own them, so repaired indexes list
   // the same way on every run.
   for (TWFolder* folder : factory_->ownedFolders()) {
-    if (folders_.find(folder) != folder && folders_.insert(folder) != folder) corrupt("two folders with one path");
+    if (!allFolders && folders_.find(folder) != folder && folders_.insert(folder) != folder)
+      corrupt("two folders with one path");
     if (folder->isRoot()) {
       auto* root = static_cast<TWRootFolder*>(folder);
       if (roots_.find(root) != root && roots_.insert(root) != root) corrupt("two roots with one path");
@@ -186,24 +191,17 @@ void TWContainer::checkRead() {
       if (static_cast<TWRhythmicItem*>(member)->folder() != folder) corrupt("an item listed by another folder");
   }
   // Items of one name share a hash bucket, and a base may hold hundreds of
-  // them; a lookup of each item would compare it with all of them. The
-  // index is checked instead with one table of (hash, path): every owned
-  // item must be in it or enter it, and no two members may be equal (same
-  // hash, same path), which is what looking each one up would find.
-  std::unordered_set<const RWCollectable*> indexed(items_.begin(), items_.end());
-  for (TWRhythmicItem* item : factory_->ownedItems())
-    if (indexed.count(item) == 0 && items_.insert(item) != item) corrupt("two items with one path");
-  // A path is looked up in the folders index; an index entry that compares
-  // equal to another folder of the same path would hide it.
-  for (RWCollectable* member : folders_)
-    if (folders_.find(member) != member) corrupt("two folders with one path");
-  tree_detail::ItemPaths paths(items_.entries());
-  for (RWCollectable* member : items_) {
-    const auto* item = dynamic_cast<const TWRhythmicItem*>(member);
-    if (item == nullptr) {
-      if (items_.find(member) != member) corrupt("two items with one path");
-      continue;
-    }
-    if (!paths.add(*item)) corrupt("two items with one path");
+  // them; a lookup of each item would compare it with all of them. Only
+  // the owned items the index lacks are looked up, as they enter it.
+  if (items_.entries() != factory_->ownedItems().size()) {
+    std::unordered_set<const RWCollectable*> indexed(items_.begin(), items_.end());
+    for (TWRhythmicItem* item : factory_->ownedItems())
+      if (indexed.count(item) == 0 && items_.insert(item) != item) corrupt("two items with one path");
   }
+  // No two members of an index are equal (of one hash and one path, which
+  // would hide one from a lookup by path): both were read into empty sets,
+  // whose reader checks all their members at once, and what entered them
+  // since went through insert, which refuses a member equal to one held.
+  // Paths are final by then: a folder joins the library only once its name
+  // and parent are read, an item once its folder and name are.
 }

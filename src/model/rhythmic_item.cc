@@ -93,7 +93,9 @@ void TWRhythmicItem::restoreGuts(RWvistream& in) {
   in >> reserved_;
   name_.recursiveRestoreFrom(in);
   comments_.recursiveRestoreFrom(in);
-  if (folder_ != nullptr && !folder_->holdsItem(this) && !folder_->enterItem(this))
+  // Entering an item its folder holds already changes nothing: one search
+  // of the folder's set settles the usual case.
+  if (folder_ != nullptr && !folder_->enterItem(this) && !folder_->holdsItem(this))
     throw RWCorruptStreamError("an item that cannot enter its folder (a path held twice): " + fullPath().str());
   itemVersion_.recursiveRestoreFrom(in);
   itemVersion_ = RWCollectableString(kItemVersion);

@@ -247,6 +247,12 @@ RWvistream& RWvistream::operator>>(RWCString& text) {
   if (length > kMaxStringLength) throw RWCorruptStreamError("string length out of range");
   // Read in bounded chunks so that a forged length in a short file fails on
   // the missing bytes instead of allocating the whole length first.
+  // Mostly the window holds the whole text: one copy, straight from it.
+  if (static_cast<std::size_t>(end_ - next_) >= length) {
+    text = RWCString(std::string(reinterpret_cast<const char*>(next_), length));
+    next_ += length;
+    return *this;
+  }
   std::string result;
   char chunk[4096];
   while (result.size() < length) {
@@ -280,8 +286,7 @@ RWCollectable* RWvistream::restorePointer(bool& created) {
 
 RWCollectable* RWvistream::readPointer(bool& created) {
   NestingGuard nesting(*this);
-  std::uint8_t tag;
-  takeBytes(&tag, 1);
+  const auto tag = takeValue<std::uint8_t>();
   switch (tag) {
     case kNullTag:
       return nullptr;
@@ -398,8 +403,7 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
   checkUsable();
   try {
     NestingGuard nesting(*this);
-    std::uint8_t tag;
-    takeBytes(&tag, 1);
+    const auto tag = takeValue<std::uint8_t>();
     if (tag != kInPlaceTag)
       throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
     std::uint16_t id;

@@ -26,6 +26,7 @@
 // (a collection held by value), which accept only objects new in the stream.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -98,6 +99,10 @@ class RWStreamServices {
   }
   template <class T>
   T* get() const {
+    // A type has one type_info within a binary: addresses settle it without
+    // comparing the names of the other entries' types.
+    for (const Entry& entry : services_)
+      if (entry.type == &typeid(T)) return static_cast<T*>(entry.service);
     for (const Entry& entry : services_)
       if (*entry.type == typeid(T)) return static_cast<T*>(entry.service);
     return nullptr;
@@ -440,9 +445,22 @@ T* RWvistream::restoreTyped(bool& created) {
   if (object == nullptr) return nullptr;
   // Most objects are of exactly the class expected: a comparison of types
   // settles those without a search of the class tree.
+  // Addresses of type_info settle equal types without comparing names.
+  const std::type_info& type = typeid(*object);
   if constexpr (!std::is_abstract_v<T>)
-    if (typeid(*object) == typeid(T)) return static_cast<T*>(object);
-  if (T* typed = dynamic_cast<T*>(object)) return typed;
+    if (&type == &typeid(T)) return static_cast<T*>(object);
+  // A T read as a class derived from it (an item read as a cycle): the
+  // classes found to be Ts before need no search of the class tree. A
+  // class enters only after dynamic_cast found it one, so a hit is a T.
+  static std::atomic<const std::type_info*> knownTs[4];
+  static std::atomic<unsigned> nextKnown{0};
+  for (const auto& known : knownTs)
+    if (known.load(std::memory_order_relaxed) == &type) return static_cast<T*>(object);
+  if (T* typed = dynamic_cast<T*>(object)) {
+    knownTs[nextKnown.fetch_add(1, std::memory_order_relaxed) % std::size(knownTs)].store(
+        &type, std::memory_order_relaxed);
+    return typed;
+  }
   RWClassID found = object->isA();
   failed_ = true;
   if (created) destroyCreated(object);  // created here, owned by nobody yet

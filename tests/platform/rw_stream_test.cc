@@ -209,6 +209,37 @@ TEST(RWStreamTest, WrongClassInTypedExtractionLeavesNullAndLeaksNothing) {
   EXPECT_EQ(text, nullptr);
 }
 
+// Typed reads remember which classes derived from the wanted one they have
+// met; what they remembered must not let another class through.
+TEST(RWStreamTest, TypedReadOfABaseClassRefusesOtherClassesAfterDerivedOnes) {
+  RWOrdered list;
+  RWSet set;
+  RWCollectableInt number(5);
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    out << static_cast<const RWCollectable*>(&list) << static_cast<const RWCollectable*>(&set)
+        << static_cast<const RWCollectable*>(&list) << static_cast<const RWCollectable*>(&number);
+  }
+  RWpistream in(bytes);
+  std::unique_ptr<RWCollection> first(in.restoreTyped<RWCollection>());
+  std::unique_ptr<RWCollection> second(in.restoreTyped<RWCollection>());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->isA(), rwids::kOrdered);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->isA(), rwids::kSet);
+  // A back reference to a collection read before is one again.
+  EXPECT_EQ(in.restoreTyped<RWCollection>(), first.get());
+  bool created = false;
+  try {
+    in.restoreTyped<RWCollection>(created);
+    FAIL() << "an integer was read as a collection";
+  } catch (const RWWrongClassError& e) {
+    EXPECT_EQ(e.foundId(), rwids::kCollectableInt);
+  }
+  EXPECT_FALSE(created);
+}
+
 TEST(RWStreamTest, WrongClassInPlaceIsRefused) {
   RWCollectableInt number(5);
   std::stringstream bytes;
