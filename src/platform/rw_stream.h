@@ -34,6 +34,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <type_traits>
 #include <typeinfo>
@@ -374,7 +375,10 @@ class RWvistream {
   const RWCString& version() const { return version_; }
   // True when the file's tag sorts at or after `tag` (bytewise, so "VN3000"
   // lies between "VN300" and "VN304").
-  bool readsAtLeast(const char* tag) const { return !(version_ < RWCString(tag)); }
+  // Asked once a cell on a load, so the tag is compared in place.
+  bool readsAtLeast(const char* tag) const {
+    return std::string_view(version_.data(), version_.length()).compare(tag) >= 0;
+  }
 
   RWStreamServices& services() { return services_; }
 
