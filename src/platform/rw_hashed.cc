@@ -4,12 +4,21 @@
 
 #include "platform/rw_stream.h"
 
+namespace {
+
+// What a lookup of `target` counts as the same member.
+bool matches(const RWCollectable* member, const RWCollectable* target) {
+  return member == target || member->isEqual(target);
+}
+
+}  // namespace
+
 RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
   if (target == nullptr) return nullptr;
   const auto bucket = byHash_.find(target->hash());
   if (bucket == byHash_.end()) return nullptr;
   for (const Entry& entry : bucket->second)
-    if (entry.member == target || entry.member->isEqual(target)) return entry.member;
+    if (matches(entry.member, target)) return entry.member;
   return nullptr;
 }
 
@@ -19,25 +28,24 @@ std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const
   if (bucket == byHash_.end()) return 0;
   std::size_t count = 0;
   for (const Entry& entry : bucket->second)
-    if (entry.member == target || entry.member->isEqual(target)) ++count;
+    if (matches(entry.member, target)) ++count;
   return count;
 }
 
-void RWHashedCollection::add(RWCollectable* member) {
+void RWHashedCollection::append(RWCollectable* member, std::vector<Entry>& bucket) {
   const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
   orders_.push_back(order);
-  byHash_[member->hash()].push_back(Entry{member, order});
+  bucket.push_back(Entry{member, order});
 }
 
+void RWHashedCollection::add(RWCollectable* member) { append(member, byHash_[member->hash()]); }
+
 RWCollectable* RWHashedCollection::addUnlessHeld(RWCollectable* member) {
-  std::vector<Entry>& entries = byHash_[member->hash()];
-  for (const Entry& entry : entries)
-    if (entry.member == member || entry.member->isEqual(member)) return entry.member;
-  const std::uint64_t order = nextOrder_++;
-  members_.push_back(member);
-  orders_.push_back(order);
-  entries.push_back(Entry{member, order});
+  std::vector<Entry>& bucket = byHash_[member->hash()];
+  for (const Entry& entry : bucket)
+    if (matches(entry.member, member)) return entry.member;
+  append(member, bucket);
   return member;
 }
 

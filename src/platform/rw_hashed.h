@@ -42,6 +42,9 @@ class RWHashedCollection : public RWCollection {
 
  private:
   void eraseAt(std::size_t position);
+  struct Entry;
+  // Appends `member` to the members and to `bucket`, its hash's entries.
+  void append(RWCollectable* member, std::vector<Entry>& bucket);
 
   // Members in insertion order, each with its insertion number (parallel),
   // and the same by hash: the members of one hash in one array, in the

@@ -245,14 +245,14 @@ RWvistream& RWvistream::operator>>(RWCString& text) {
   std::uint32_t length;
   *this >> length;
   if (length > kMaxStringLength) throw RWCorruptStreamError("string length out of range");
-  // Read in bounded chunks so that a forged length in a short file fails on
-  // the missing bytes instead of allocating the whole length first.
   // Mostly the window holds the whole text: one copy, straight from it.
   if (static_cast<std::size_t>(end_ - next_) >= length) {
     text = RWCString(std::string(reinterpret_cast<const char*>(next_), length));
     next_ += length;
     return *this;
   }
+  // Else read in bounded chunks, so that a forged length in a short file
+  // fails on the missing bytes instead of allocating the whole length first.
   std::string result;
   char chunk[4096];
   while (result.size() < length) {

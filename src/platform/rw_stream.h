@@ -35,7 +35,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -447,9 +446,8 @@ template <class T>
 T* RWvistream::restoreTyped(bool& created) {
   RWCollectable* object = restorePointer(created);
   if (object == nullptr) return nullptr;
-  // Most objects are of exactly the class expected: a comparison of types
-  // settles those without a search of the class tree.
-  // Addresses of type_info settle equal types without comparing names.
+  // Most objects are of exactly the class expected: comparing the addresses
+  // of their type_info settles those without a search of the class tree.
   const std::type_info& type = typeid(*object);
   if constexpr (!std::is_abstract_v<T>)
     if (&type == &typeid(T)) return static_cast<T*>(object);
