@@ -12,22 +12,23 @@
 
 #include "perform/midi_track.h"
 
-// A note a stroke started.
+// A note a stroke started. Sixteen bytes, which keeps the quarter million
+// notes of a long practice part small: a render ends before 2^31 ticks and
+// every pass lasts one at least, no arrangement has 2^32 cells, and
+// channels are 0 to 15.
 struct TWRenderedNote {
-  // Tick of the note-on.
-  std::int64_t tick = 0;
-  // The channel the note went out on, and the track's own channel (the one
-  // notes on the alternate channel are reported as).
-  std::uint16_t channel = 0;
-  std::uint16_t trackChannel = 0;
-  std::uint8_t key = 0;
-  // The arrangement's cell that struck it, and the pass (0 first). Four
-  // bytes each, which keeps the quarter million notes of a long practice
-  // part a quarter smaller: a render ends before 2^31 ticks and every pass
-  // lasts one at least, and no arrangement has 2^32 cells.
+  // Tick of the note-on (its event's time).
+  std::uint32_t tick = 0;
+  // The arrangement's cell that struck it, and the pass (0 first).
   std::uint32_t cell = 0;
   std::uint32_t pass = 0;
+  // The channel the note went out on, and the track's own channel (the one
+  // notes on the alternate channel are reported as).
+  std::uint8_t channel = 0;
+  std::uint8_t trackChannel = 0;
+  std::uint8_t key = 0;
 };
+static_assert(sizeof(TWRenderedNote) == 16);
 
 struct TWRenderedTrack {
   // Index of the track in its composition.

@@ -135,8 +135,10 @@ void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cel
   }
   into.addEvent(TWMIDIEvent::noteOn(start, channel, stroke.key, stroke.velocity));
   if (stroke.velocity > 0)
-    out_.notes.push_back(TWRenderedNote{start, channel, track_.channel(), TWMIDIEvent::dataByte(stroke.key),
-                                        static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(passIndex_)});
+    out_.notes.push_back(TWRenderedNote{TWMIDIEvent::tickOf(start), static_cast<std::uint32_t>(cell),
+                                        static_cast<std::uint32_t>(passIndex_), static_cast<std::uint8_t>(channel),
+                                        static_cast<std::uint8_t>(track_.channel()),
+                                        TWMIDIEvent::dataByte(stroke.key)});
 }
 
 void TWTrackPass::glide(const TWPassPlace& place, const LMFraction& relStart, const LMFraction& relEnd,
