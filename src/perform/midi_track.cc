@@ -128,17 +128,19 @@ void TWMIDITrack::writeHeader(const TWTrackHeader& header, const TWMIDIStyle& st
   if (spread) headerTick += 24;
 }
 
+TWMIDIEvent TWMIDITrack::bendEvent(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch,
+                                   std::uint16_t channel, const TWMIDIStyle& style) {
+  const std::int64_t msb =
+      (static_cast<std::int64_t>(toKey) - fromKey + kBendRange) * 8 + style.pitchAdjustment + pitch;
+  return TWMIDIEvent::pitchBend(tick, channel, msb, 0);
+}
+
 void TWMIDITrack::bend(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch,
                        std::uint16_t channel, const TWMIDIStyle& style) {
   if (style.compositionPlay) addBendRange(tick, channel);
   // A Sa far outside the keys (a host may store any number) must not
-  // overflow: the offset saturates, the bend itself is clamped below.
-  bendOffset_ = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(static_cast<std::int64_t>(toKey) - fromKey, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
-  const std::int64_t msb =
-      (static_cast<std::int64_t>(toKey) - fromKey + kBendRange) * 8 + style.pitchAdjustment + pitch;
-  insertSorted(TWMIDIEvent::pitchBend(tick, channel, msb, 0));
+  // overflow: the offset saturates, the bend itself is clamped.
+  placeBend(bendEvent(tick, fromKey, toKey, pitch, channel, style), static_cast<std::int64_t>(toKey) - fromKey);
 }
 
 void TWMIDITrack::glide(std::int64_t startTick, std::int64_t endTick, std::int32_t depth, std::uint16_t channel,

@@ -10,7 +10,9 @@
 // insertSorted is cheap near the end of the list, where renders insert.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +117,15 @@ class TWMIDITrack {
   // `pitch` eighths of a semitone; bendOffset := toKey - fromKey.
   void bend(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch, std::uint16_t channel,
             const TWMIDIStyle& style);
+  // The pitch bend event of bend() at `tick` (no bend range before it).
+  static TWMIDIEvent bendEvent(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch,
+                               std::uint16_t channel, const TWMIDIStyle& style);
+  // What bend() does without the bend range, given its event: `event`
+  // inserted by time, bendOffset := toKey - fromKey (`offset`).
+  void placeBend(const TWMIDIEvent& event, std::int64_t offset) {
+    bendOffset_ = saturated(offset);
+    insertSorted(event);
+  }
   // A meend from `startTick` towards `endTick` (28 ticks before it) by
   // `depth` semitones, over the last (100 - span)% of the cell, shaped by
   // `function` (1 slow start, 2 slow end, otherwise straight). Nothing for a
@@ -131,6 +142,11 @@ class TWMIDITrack {
   void notesOff(std::int64_t tick, const TWInstrument& instrument, std::uint16_t channel);
 
  private:
+  // `v` within 32 bits.
+  static std::int32_t saturated(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+  }
   // insertSorted of an event before the last.
   std::size_t insertBefore(const TWMIDIEvent& event);
   // The five registered-parameter events that set the bend range.

@@ -84,6 +84,19 @@ TWTrackPass::Stroke TWTrackPass::resolve(const TWAnyStroke& stroke) const {
   resolved.velocity = TWTrackPass::velocity(baseVelocity_, stroke.emphasis());
   resolved.pitch = stroke.pitch();
   resolved.mute = stroke.isMute();
+  if (patch_ != nullptr) {
+    if (patch_->rhythmic) {
+      resolved.bends = !style_.midiExport;
+      if (!resolved.alternate) {
+        resolved.bendFrom = patch_->saKey;
+        resolved.bendTo = track_.sa();
+      }
+    } else {
+      resolved.bends = !resolved.alternate;
+    }
+    resolved.bend = TWMIDITrack::bendEvent(0, resolved.bendFrom, resolved.bendTo, resolved.pitch, resolved.channel,
+                                           style_);
+  }
   return resolved;
 }
 
@@ -113,17 +126,15 @@ void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cel
   TWMIDITrack& into = stroke.alternate ? out_.alternate : out_.midi;
   const std::int32_t previous = swapKey(stroke, stroke.key);
 
-  if (patch_ != nullptr) {
+  if (stroke.bends) {
     const std::int64_t bendTick = start > 24 ? start - 24 : start;
-    if (patch_->rhythmic) {
-      if (!style_.midiExport) {
-        if (stroke.alternate)
-          into.bend(bendTick, 1, 1, stroke.pitch, channel, style_);
-        else
-          into.bend(bendTick, patch_->saKey, track_.sa(), stroke.pitch, channel, style_);
-      }
-    } else if (!stroke.alternate) {
-      into.bend(bendTick, 1, 1, stroke.pitch, channel, style_);
+    if (style_.compositionPlay) {
+      into.bend(bendTick, stroke.bendFrom, stroke.bendTo, stroke.pitch, channel, style_);
+    } else {
+      // The event as bend() makes it, looked up once for the stroke.
+      TWMIDIEvent event = stroke.bend;
+      event.time = TWMIDIEvent::tickOf(bendTick);
+      into.placeBend(event, static_cast<std::int64_t>(stroke.bendTo) - stroke.bendFrom);
     }
   }
 

@@ -70,6 +70,12 @@ class TWTrackPass : public TWRenderTarget {
     std::uint16_t channel = 0;
     bool alternate = false;
     bool mute = false;
+    // Whether a bend goes before the note, from key bendFrom to bendTo; its
+    // event (at tick 0) made once.
+    bool bends = false;
+    std::int32_t bendFrom = 1;
+    std::int32_t bendTo = 1;
+    TWMIDIEvent bend;
   };
   // One kept call: a strike of strokes_[index], a glide of record from rel
   // to relEnd, or the volume curve pointSets_[index].
