@@ -69,6 +69,18 @@ struct TWMIDIEvent {
   static TWMIDIEvent program(std::int64_t tick, std::uint16_t channel, std::int64_t program) {
     return make(tickOf(tick), statusOf(kProgram, channel), dataByte(program), kNoData, 0);
   }
+  // `event` moved to `tick`, made as one word like the others (its time
+  // stored alone and the event read back whole would stall).
+  static TWMIDIEvent movedTo(std::int64_t tick, const TWMIDIEvent& event) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return std::bit_cast<TWMIDIEvent>((std::bit_cast<std::uint64_t>(event) & ~std::uint64_t{0xFFFFFFFF}) |
+                                        tickOf(tick));
+    } else {
+      TWMIDIEvent moved = event;
+      moved.time = tickOf(tick);
+      return moved;
+    }
+  }
   // A pitch bend from its MSB and LSB (MSB 64, LSB 0 is no bend); the
   // 14-bit value MSB × 128 + LSB is clamped to 0 to 16383.
   static TWMIDIEvent pitchBend(std::int64_t tick, std::uint16_t channel, std::int64_t msb, std::int64_t lsb) {

@@ -132,9 +132,8 @@ void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cel
       into.bend(bendTick, stroke.bendFrom, stroke.bendTo, stroke.pitch, channel, style_);
     } else {
       // The event as bend() makes it, looked up once for the stroke.
-      TWMIDIEvent event = stroke.bend;
-      event.time = TWMIDIEvent::tickOf(bendTick);
-      into.placeBend(event, static_cast<std::int64_t>(stroke.bendTo) - stroke.bendFrom);
+      into.placeBend(TWMIDIEvent::movedTo(bendTick, stroke.bend),
+                     static_cast<std::int64_t>(stroke.bendTo) - stroke.bendFrom);
     }
   }
 
