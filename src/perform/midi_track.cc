@@ -51,17 +51,23 @@ void TWMIDITrack::clear() {
 
 std::size_t TWMIDITrack::insertBefore(const TWMIDIEvent& event) {
   const auto later = [](std::uint32_t time, const TWMIDIEvent& e) { return time < e.time; };
-  auto from = events_.begin();
   // Renders insert a few events from the end (a bend 24 ticks before its
   // note): in a list in time order the place is then among the last ones,
-  // and the search need not touch the rest of a long list. The place is the
-  // same either way, since a sorted list has only one.
+  // found by stepping back from the end, and the search need not touch the
+  // rest of a long list. The place is the same either way, since a sorted
+  // list has only one.
   constexpr std::size_t kNear = 64;
-  if (inTimeOrder_ && events_.size() > kNear && events_[events_.size() - kNear].time <= event.time)
-    from = events_.end() - kNear;
-  // Inserting where every event before is not later keeps a sorted list
-  // sorted, and cannot sort one that is not.
-  events_.insert(std::upper_bound(from, events_.end(), event.time, later), event);
+  auto at = events_.end() - 1;  // later than `event`
+  if (inTimeOrder_) {
+    const auto stop = events_.size() > kNear ? events_.end() - kNear : events_.begin();
+    while (at != stop && (at - 1)->time > event.time) --at;
+    if (at == stop) at = std::upper_bound(events_.begin(), at, event.time, later);
+  } else {
+    // Inserting where every event before is not later keeps a sorted list
+    // sorted, and cannot sort one that is not.
+    at = std::upper_bound(events_.begin(), events_.end(), event.time, later);
+  }
+  events_.insert(at, event);
   return events_.size();
 }
 
