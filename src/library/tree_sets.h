@@ -62,17 +62,11 @@ class ItemPaths {
 
  private:
   struct Key {
-    unsigned hash;
-    std::uint32_t prefix;
+    unsigned hash = 0;
+    std::uint32_t prefix = ~std::uint32_t{0};  // kNoPrefix: an empty slot
     std::string_view leaf;
     bool operator==(const Key& other) const {
       return hash == other.hash && prefix == other.prefix && leaf == other.leaf;
-    }
-  };
-  struct KeyHash {
-    // The hash is the name's already; the leaf is compared, not hashed.
-    std::size_t operator()(const Key& key) const {
-      return (static_cast<std::size_t>(key.hash) << 32 | key.prefix) * 0x9E3779B97F4A7C15ull;
     }
   };
   static constexpr std::uint32_t kNoPrefix = ~std::uint32_t{0};
@@ -86,7 +80,18 @@ class ItemPaths {
   std::unordered_map<std::string, std::uint32_t> prefixes_;
   // Leaves split from built paths (a deque keeps the views valid).
   std::deque<std::string> leaves_;
-  std::unordered_set<Key, KeyHash> keys_;
+  // The keys met, open-addressed (an empty slot has prefix kNoPrefix, which
+  // no key has): one probe of one array per item instead of a node each.
+  bool insertKey(const Key& key);
+  std::size_t slotOf(const Key& key) const {
+    // The hash is the name's already; the leaf is compared, not hashed.
+    const std::uint64_t mixed = (static_cast<std::uint64_t>(key.hash) << 32 | key.prefix) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> shift_);
+  }
+  void growKeys(std::size_t slots);
+  std::vector<Key> keys_;
+  std::size_t keyCount_ = 0;
+  unsigned shift_ = 64;
 };
 }  // namespace tree_detail
 
