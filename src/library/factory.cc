@@ -92,6 +92,10 @@ std::uint32_t tree_detail::ItemPaths::prefixId(std::string_view prefix) {
   return prefixes_.try_emplace(std::string(prefix), static_cast<std::uint32_t>(prefixes_.size())).first->second;
 }
 
+bool tree_detail::ItemPaths::addMember(const RWCollectable* member) {
+  return add(*static_cast<const TWRhythmicItem*>(member));
+}
+
 bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
   const unsigned hash = item.hash();
   const TWFolder* folder = item.folder();

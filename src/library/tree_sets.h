@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,8 @@ class ItemPaths {
   explicit ItemPaths(std::size_t expected);
   // False when an item of the same hash and path was added before.
   bool add(const TWRhythmicItem& item);
+  // The same for a member checked to be an item (checkMember).
+  bool addMember(const RWCollectable* member);
 
  private:
   struct Key {
@@ -114,31 +117,44 @@ class TWIndexSet : public RWSet {
     // Being read: see restoreGuts.
     if (reading_->find(member) != RWIdentityTable::kAbsent) return member;
     reading_->insert(member, 0);
+    // An item's path is final once it is read (its folder joined the
+    // library only after its own name and parent were read, and the item
+    // entered it only after its name), so it is checked while the item is
+    // still in the cache rather than in a second pass over every item.
+    if (paths_ != nullptr && !paths_->addMember(member)) throw RWCorruptStreamError("equal members in a set");
     add(member);
     return member;
   }
 
   // Members hash by name only, and a library holds hundreds of folders or
   // items of one name, so inserting each member read would compare it with
-  // every other of its name. Into an empty set the members enter unchecked
-  // (a member given twice enters once, as insert has it), and the whole is
-  // then checked for equal members at once.
+  // every other of its name. Into an empty set the members enter without
+  // that search (a member given twice enters once, as insert has it):
+  // items are checked for equal paths by one table as they enter, folders
+  // all at once when the set is read.
   void restoreGuts(RWvistream& in) override {
     if (entries() != 0) {
       RWSet::restoreGuts(in);
       return;
     }
+    constexpr bool items = tree_detail::memberKind<T>() == tree_detail::MemberKind::item;
     RWIdentityTable reading;
+    std::optional<tree_detail::ItemPaths> paths;
+    if constexpr (items) paths.emplace(0);
     reading_ = &reading;
+    paths_ = paths ? &*paths : nullptr;
     std::vector<RWCollectable*> created;
     try {
       created = restoreMembers(in);
     } catch (...) {
       reading_ = nullptr;
+      paths_ = nullptr;
       throw;
     }
     reading_ = nullptr;
-    if (!tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
+    paths_ = nullptr;
+    if (!items &&
+        !tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
       truncate(0);
       in.destroyCreated(created);
       throw RWCorruptStreamError("equal members in a set");
@@ -151,4 +167,6 @@ class TWIndexSet : public RWSet {
   const TWFolder* parent_;
   // The members entered so far while the set is being read, else null.
   RWIdentityTable* reading_ = nullptr;
+  // The paths of the items entered so far while an items set is read.
+  tree_detail::ItemPaths* paths_ = nullptr;
 };
