@@ -200,7 +200,8 @@ void TWContainer::checkRead() {
   }
   // No two members of an index are equal (of one hash and one path, which
   // would hide one from a lookup by path): both were read into empty sets,
-  // whose reader checks all their members at once, and what entered them
+  // whose reader checks items as they enter and folders all at once when
+  // the set is read, and what entered them
   // since went through insert, which refuses a member equal to one held.
   // Paths are final by then: a folder joins the library only once its name
   // and parent are read, an item once its folder and name are.

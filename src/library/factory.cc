@@ -55,10 +55,45 @@ bool tree_detail::distinctMembers(const std::vector<RWCollectable*>& members, Me
   return true;
 }
 
-tree_detail::ItemPaths::ItemPaths(std::size_t expected) { keys_.reserve(expected); }
+tree_detail::ItemPaths::ItemPaths(std::size_t expected) {
+  // At most three quarters full once every expected key is in.
+  std::size_t slots = 16;
+  while (slots * 3 < expected * 4) slots *= 2;
+  growKeys(slots);
+}
+
+void tree_detail::ItemPaths::growKeys(std::size_t slots) {
+  std::vector<Key> old;
+  old.swap(keys_);
+  keys_.assign(slots, Key{});
+  shift_ = 64;
+  for (std::size_t n = slots; n > 1; n /= 2) --shift_;
+  const std::size_t mask = slots - 1;
+  for (const Key& key : old) {
+    if (key.prefix == kNoPrefix) continue;
+    std::size_t at = slotOf(key);
+    while (keys_[at].prefix != kNoPrefix) at = (at + 1) & mask;
+    keys_[at] = key;
+  }
+}
+
+bool tree_detail::ItemPaths::insertKey(const Key& key) {
+  if ((keyCount_ + 1) * 4 > keys_.size() * 3) growKeys(keys_.size() * 2);
+  const std::size_t mask = keys_.size() - 1;
+  std::size_t at = slotOf(key);
+  for (; keys_[at].prefix != kNoPrefix; at = (at + 1) & mask)
+    if (keys_[at] == key) return false;
+  keys_[at] = key;
+  ++keyCount_;
+  return true;
+}
 
 std::uint32_t tree_detail::ItemPaths::prefixId(std::string_view prefix) {
   return prefixes_.try_emplace(std::string(prefix), static_cast<std::uint32_t>(prefixes_.size())).first->second;
+}
+
+bool tree_detail::ItemPaths::addMember(const RWCollectable* member) {
+  return add(*static_cast<const TWRhythmicItem*>(member));
 }
 
 bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
@@ -77,7 +112,7 @@ bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
       lastFolder_ = folder;
       lastPrefix_ = known->second;
     }
-    if (lastPrefix_ != kNoPrefix) return keys_.insert(Key{hash, lastPrefix_, name}).second;
+    if (lastPrefix_ != kNoPrefix) return insertKey(Key{hash, lastPrefix_, name});
   }
   const RWCollectableString path = item.fullPath();
   const std::string_view text = path.view();
@@ -85,7 +120,7 @@ bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
   const std::size_t leafStart = cut == std::string_view::npos ? 0 : cut + 1;
   const std::uint32_t prefix = prefixId(text.substr(0, leafStart));
   const std::string& leaf = leaves_.emplace_back(text.substr(leafStart));
-  return keys_.insert(Key{hash, prefix, leaf}).second;
+  return insertKey(Key{hash, prefix, leaf});
 }
 
 namespace {

@@ -13,8 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,6 +21,7 @@
 #include "library/container.h"
 #include "library/folder.h"
 #include "library/names_list.h"
+#include "library/owned_registry.h"
 #include "model/fraction.h"
 #include "model/version_tags.h"
 #include "platform/rw_collectable_string.h"
@@ -46,38 +45,6 @@ struct TWFolderFilter {
   LMFraction duration;
   // The tempo level (0 to 6) of the practice parts.
   std::int32_t practiceTempo = 0;
-};
-
-// The objects a library owns, in the order it came to own them (so that
-// anything built by walking them is the same from run to run).
-template <class T>
-class TWOwnedRegistry {
- public:
-  void insert(T* object) {
-    auto [at, fresh] = index_.try_emplace(object);
-    if (!fresh) return;
-    order_.push_back(object);
-    at->second = std::prev(order_.end());
-  }
-  void erase(T* object) {
-    auto found = index_.find(object);
-    if (found == index_.end()) return;
-    order_.erase(found->second);
-    index_.erase(found);
-  }
-  bool contains(const T* object) const { return index_.count(const_cast<T*>(object)) != 0; }
-  const std::list<T*>& members() const { return order_; }
-  // Empties the registry and hands over what it held.
-  std::vector<T*> take() {
-    std::vector<T*> taken(order_.begin(), order_.end());
-    order_.clear();
-    index_.clear();
-    return taken;
-  }
-
- private:
-  std::list<T*> order_;
-  std::unordered_map<T*, typename std::list<T*>::iterator> index_;
 };
 
 class TWFactory {
@@ -248,8 +215,9 @@ class TWFactory {
   void releaseFolder(TWFolder* folder) { folders_.erase(folder); }
   void adoptItem(TWRhythmicItem* item) { items_.insert(item); }
   void releaseItem(TWRhythmicItem* item) { items_.erase(item); }
-  const std::list<TWFolder*>& ownedFolders() const { return folders_.members(); }
-  const std::list<TWRhythmicItem*>& ownedItems() const { return items_.members(); }
+  // In the order the library came to own them.
+  TWOwnedRegistry<TWFolder>::Members ownedFolders() const { return folders_.members(); }
+  TWOwnedRegistry<TWRhythmicItem>::Members ownedItems() const { return items_.members(); }
 
  private:
   // Destroys every item, then every folder, and empties the container.

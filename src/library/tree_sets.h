@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,20 +60,16 @@ class ItemPaths {
   explicit ItemPaths(std::size_t expected);
   // False when an item of the same hash and path was added before.
   bool add(const TWRhythmicItem& item);
+  // The same for a member checked to be an item (checkMember).
+  bool addMember(const RWCollectable* member);
 
  private:
   struct Key {
-    unsigned hash;
-    std::uint32_t prefix;
+    unsigned hash = 0;
+    std::uint32_t prefix = ~std::uint32_t{0};  // kNoPrefix: an empty slot
     std::string_view leaf;
     bool operator==(const Key& other) const {
       return hash == other.hash && prefix == other.prefix && leaf == other.leaf;
-    }
-  };
-  struct KeyHash {
-    // The hash is the name's already; the leaf is compared, not hashed.
-    std::size_t operator()(const Key& key) const {
-      return (static_cast<std::size_t>(key.hash) << 32 | key.prefix) * 0x9E3779B97F4A7C15ull;
     }
   };
   static constexpr std::uint32_t kNoPrefix = ~std::uint32_t{0};
@@ -86,7 +83,18 @@ class ItemPaths {
   std::unordered_map<std::string, std::uint32_t> prefixes_;
   // Leaves split from built paths (a deque keeps the views valid).
   std::deque<std::string> leaves_;
-  std::unordered_set<Key, KeyHash> keys_;
+  // The keys met, open-addressed (an empty slot has prefix kNoPrefix, which
+  // no key has): one probe of one array per item instead of a node each.
+  bool insertKey(const Key& key);
+  std::size_t slotOf(const Key& key) const {
+    // The hash is the name's already; the leaf is compared, not hashed.
+    const std::uint64_t mixed = (static_cast<std::uint64_t>(key.hash) << 32 | key.prefix) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> shift_);
+  }
+  void growKeys(std::size_t slots);
+  std::vector<Key> keys_;
+  std::size_t keyCount_ = 0;
+  unsigned shift_ = 64;
 };
 }  // namespace tree_detail
 
@@ -109,31 +117,44 @@ class TWIndexSet : public RWSet {
     // Being read: see restoreGuts.
     if (reading_->find(member) != RWIdentityTable::kAbsent) return member;
     reading_->insert(member, 0);
+    // An item's path is final once it is read (its folder joined the
+    // library only after its own name and parent were read, and the item
+    // entered it only after its name), so it is checked while the item is
+    // still in the cache rather than in a second pass over every item.
+    if (paths_ != nullptr && !paths_->addMember(member)) throw RWCorruptStreamError("equal members in a set");
     add(member);
     return member;
   }
 
   // Members hash by name only, and a library holds hundreds of folders or
   // items of one name, so inserting each member read would compare it with
-  // every other of its name. Into an empty set the members enter unchecked
-  // (a member given twice enters once, as insert has it), and the whole is
-  // then checked for equal members at once.
+  // every other of its name. Into an empty set the members enter without
+  // that search (a member given twice enters once, as insert has it):
+  // items are checked for equal paths by one table as they enter, folders
+  // all at once when the set is read.
   void restoreGuts(RWvistream& in) override {
     if (entries() != 0) {
       RWSet::restoreGuts(in);
       return;
     }
+    constexpr bool items = tree_detail::memberKind<T>() == tree_detail::MemberKind::item;
     RWIdentityTable reading;
+    std::optional<tree_detail::ItemPaths> paths;
+    if constexpr (items) paths.emplace(0);
     reading_ = &reading;
+    paths_ = paths ? &*paths : nullptr;
     std::vector<RWCollectable*> created;
     try {
       created = restoreMembers(in);
     } catch (...) {
       reading_ = nullptr;
+      paths_ = nullptr;
       throw;
     }
     reading_ = nullptr;
-    if (!tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
+    paths_ = nullptr;
+    if (!items &&
+        !tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
       truncate(0);
       in.destroyCreated(created);
       throw RWCorruptStreamError("equal members in a set");
@@ -146,4 +167,6 @@ class TWIndexSet : public RWSet {
   const TWFolder* parent_;
   // The members entered so far while the set is being read, else null.
   RWIdentityTable* reading_ = nullptr;
+  // The paths of the items entered so far while an items set is read.
+  tree_detail::ItemPaths* paths_ = nullptr;
 };

@@ -13,40 +13,92 @@ bool matches(const RWCollectable* member, const RWCollectable* target) {
 
 }  // namespace
 
+std::size_t RWHashedCollection::slotOf(unsigned hash) const {
+  const std::size_t mask = groups_.size() - 1;
+  std::size_t at = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);
+  while (groups_[at].count != 0 && groups_[at].hash != hash) at = (at + 1) & mask;
+  return at;
+}
+
 RWCollectable* RWHashedCollection::find(const RWCollectable* target) const {
-  if (target == nullptr) return nullptr;
-  const auto bucket = byHash_.find(target->hash());
-  if (bucket == byHash_.end()) return nullptr;
-  for (const Entry& entry : bucket->second)
+  if (target == nullptr || groupCount_ == 0) return nullptr;
+  const Group& group = groups_[slotOf(target->hash())];
+  if (group.count == 0) return nullptr;
+  if (matches(group.first.member, target)) return group.first.member;
+  for (const Entry& entry : group.rest)
     if (matches(entry.member, target)) return entry.member;
   return nullptr;
 }
 
 std::size_t RWHashedCollection::occurrencesOf(const RWCollectable* target) const {
-  if (target == nullptr) return 0;
-  const auto bucket = byHash_.find(target->hash());
-  if (bucket == byHash_.end()) return 0;
-  std::size_t count = 0;
-  for (const Entry& entry : bucket->second)
+  if (target == nullptr || groupCount_ == 0) return 0;
+  const Group& group = groups_[slotOf(target->hash())];
+  if (group.count == 0) return 0;
+  std::size_t count = matches(group.first.member, target) ? 1 : 0;
+  for (const Entry& entry : group.rest)
     if (matches(entry.member, target)) ++count;
   return count;
 }
 
-void RWHashedCollection::append(RWCollectable* member, std::vector<Entry>& bucket) {
+void RWHashedCollection::growTable() {
+  std::vector<Group> old;
+  old.swap(groups_);
+  const std::size_t slots = old.empty() ? 8 : old.size() * 2;
+  groups_.resize(slots);
+  shift_ = 64;
+  for (std::size_t n = slots; n > 1; n /= 2) --shift_;
+  for (Group& group : old)
+    if (group.count != 0) groups_[slotOf(group.hash)] = std::move(group);
+}
+
+RWHashedCollection::Group& RWHashedCollection::groupFor(unsigned hash) {
+  // At most three quarters of the slots hold a group.
+  if ((groupCount_ + 1) * 4 > groups_.size() * 3) growTable();
+  return groups_[slotOf(hash)];
+}
+
+void RWHashedCollection::append(RWCollectable* member, Group& group) {
   const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
   orders_.push_back(order);
-  bucket.push_back(Entry{member, order});
+  if (group.count == 0) {
+    group.hash = member->hash();
+    group.first = Entry{member, order};
+    ++groupCount_;
+  } else {
+    group.rest.push_back(Entry{member, order});
+  }
+  ++group.count;
 }
 
-void RWHashedCollection::add(RWCollectable* member) { append(member, byHash_[member->hash()]); }
+void RWHashedCollection::add(RWCollectable* member) { append(member, groupFor(member->hash())); }
 
 RWCollectable* RWHashedCollection::addUnlessHeld(RWCollectable* member) {
-  std::vector<Entry>& bucket = byHash_[member->hash()];
-  for (const Entry& entry : bucket)
-    if (matches(entry.member, member)) return entry.member;
-  append(member, bucket);
+  Group& group = groupFor(member->hash());
+  if (group.count != 0) {
+    if (matches(group.first.member, member)) return group.first.member;
+    for (const Entry& entry : group.rest)
+      if (matches(entry.member, member)) return entry.member;
+  }
+  append(member, group);
   return member;
+}
+
+void RWHashedCollection::vacate(std::size_t slot) {
+  // Backward shift: each later group of the run moves into the hole unless
+  // its home lies between the hole and itself, so every group stays
+  // reachable from its home without tombstones.
+  const std::size_t mask = groups_.size() - 1;
+  std::size_t hole = slot;
+  for (std::size_t next = (hole + 1) & mask; groups_[next].count != 0; next = (next + 1) & mask) {
+    const auto home = static_cast<std::size_t>((groups_[next].hash * 0x9E3779B97F4A7C15ull) >> shift_);
+    const bool between = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (between) continue;
+    groups_[hole] = std::move(groups_[next]);
+    hole = next;
+  }
+  groups_[hole] = Group{};
+  --groupCount_;
 }
 
 void RWHashedCollection::eraseAt(std::size_t position) {
@@ -54,14 +106,26 @@ void RWHashedCollection::eraseAt(std::size_t position) {
   const std::uint64_t order = orders_[position];
   members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(position));
   orders_.erase(orders_.begin() + static_cast<std::ptrdiff_t>(position));
-  const auto bucket = byHash_.find(member->hash());
-  if (bucket == byHash_.end()) return;
-  std::vector<Entry>& entries = bucket->second;
-  // The entries of a hash are in rising order.
-  const auto at = std::lower_bound(entries.begin(), entries.end(), order,
-                                   [](const Entry& entry, std::uint64_t wanted) { return entry.order < wanted; });
-  if (at != entries.end() && at->order == order) entries.erase(at);
-  if (entries.empty()) byHash_.erase(bucket);
+  if (groupCount_ == 0) return;
+  const std::size_t slot = slotOf(member->hash());
+  Group& group = groups_[slot];
+  if (group.count == 0) return;
+  if (group.first.order == order) {
+    if (group.rest.empty()) {
+      vacate(slot);
+      return;
+    }
+    group.first = group.rest.front();
+    group.rest.erase(group.rest.begin());
+  } else {
+    // The entries of a group are in rising order.
+    std::vector<Entry>& rest = group.rest;
+    const auto at = std::lower_bound(rest.begin(), rest.end(), order,
+                                     [](const Entry& entry, std::uint64_t wanted) { return entry.order < wanted; });
+    if (at == rest.end() || at->order != order) return;
+    rest.erase(at);
+  }
+  --group.count;
 }
 
 RWCollectable* RWHashedCollection::remove(const RWCollectable* target) {
@@ -84,14 +148,18 @@ void RWHashedCollection::truncate(std::size_t count) {
 void RWHashedCollection::clear() {
   members_.clear();
   orders_.clear();
-  byHash_.clear();
+  groups_.clear();
+  groupCount_ = 0;
+  shift_ = 64;
 }
 
 void RWHashedCollection::clearAndDestroy() {
   std::vector<RWCollectable*> members;
   members.swap(members_);
   orders_.clear();
-  byHash_.clear();
+  groups_.clear();
+  groupCount_ = 0;
+  shift_ = 64;
   destroyDistinct(members);
 }
 

@@ -41,23 +41,40 @@ class RWHashedCollection : public RWCollection {
   RWCollectable* addUnlessHeld(RWCollectable* member);
 
  private:
-  void eraseAt(std::size_t position);
-  struct Entry;
-  // Appends `member` to the members and to `bucket`, its hash's entries.
-  void append(RWCollectable* member, std::vector<Entry>& bucket);
-
-  // Members in insertion order, each with its insertion number (parallel),
-  // and the same by hash: the members of one hash in one array, in the
-  // order they were inserted, so the first equal member of the array is the
-  // earliest, found without a scan of members_. Many members may share a
-  // hash (items hash by name alone); their entries lie side by side.
   struct Entry {
     RWCollectable* member;
     std::uint64_t order;
   };
+  // The members of one hash in the order they were inserted, so the first
+  // equal member is the earliest, found without a scan of members_. Many
+  // members may share a hash (items hash by name alone); most hashes have
+  // one member, held in place without an allocation of its own.
+  struct Group {
+    unsigned hash = 0;
+    std::uint32_t count = 0;  // 0: an empty slot
+    Entry first{nullptr, 0};
+    std::vector<Entry> rest;
+  };
+
+  void eraseAt(std::size_t position);
+  // The slot of `hash`'s group, or of the empty slot where it would go.
+  std::size_t slotOf(unsigned hash) const;
+  // Appends `member` to the members and to `group`, its hash's entries.
+  void append(RWCollectable* member, Group& group);
+  // The group of `hash` (an empty one entered when none is held).
+  Group& groupFor(unsigned hash);
+  void growTable();
+  // Takes the empty group at `slot` out of its run of slots.
+  void vacate(std::size_t slot);
+
+  // Members in insertion order, each with its insertion number (parallel),
+  // and the groups by hash, open-addressed over one array (a node and a
+  // separate array per hash cost more than the insert itself).
   std::vector<RWCollectable*> members_;
   std::vector<std::uint64_t> orders_;
-  std::unordered_map<unsigned, std::vector<Entry>> byHash_;
+  std::vector<Group> groups_;
+  std::size_t groupCount_ = 0;
+  unsigned shift_ = 64;  // 64 - log2 of the number of slots
   std::uint64_t nextOrder_ = 0;
 };
 

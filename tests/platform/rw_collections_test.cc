@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -117,6 +118,82 @@ TEST(RWBagTest, KeepsDuplicatesAndFindsByHashCollisions) {
   EXPECT_EQ(bag.find(&a), &b);
   EXPECT_EQ(bag.remove(&c), &c);
   EXPECT_EQ(bag.entries(), 2u);
+}
+
+// Equal by key; the hash folds keys together so that groups of one hash
+// are as large or as small as a case wants.
+class Keyed : public RWCollectable {
+ public:
+  Keyed(int key, int fold) : key_(key), fold_(fold) {}
+  unsigned hash() const override { return static_cast<unsigned>(key_ % fold_) * 2654435761u; }
+  bool isEqual(const RWCollectable* other) const override {
+    auto* keyed = dynamic_cast<const Keyed*>(other);
+    return keyed != nullptr && keyed->key_ == key_;
+  }
+  int key() const { return key_; }
+
+ private:
+  int key_;
+  int fold_;
+};
+
+// Random inserts and removals against a plain list, with hashes nearly all
+// distinct (the table grows, groups leave and runs shift back over them)
+// and with a few large groups: every lookup answers the earliest equal
+// member, counts agree and the order is the insertion order.
+TEST(RWBagTest, LookupsAgreeWithAListThroughGrowthAndRemovals) {
+  for (int fold : {1000003, 7, 1}) {
+    std::vector<std::unique_ptr<Keyed>> pool;
+    for (int i = 0; i < 1500; ++i) pool.push_back(std::make_unique<Keyed>(i % 500, fold));
+    RWBag bag;
+    std::vector<Keyed*> expected;
+    unsigned seed = 12345;
+    auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    auto firstEqual = [&expected](int key) -> Keyed* {
+      for (Keyed* member : expected)
+        if (member->key() == key) return member;
+      return nullptr;
+    };
+    for (int step = 0; step < 6000; ++step) {
+      Keyed* object = pool[random() % pool.size()].get();
+      const unsigned what = random() % 8;
+      if (what < (step < 3000 ? 5u : 2u)) {
+        if (std::find(expected.begin(), expected.end(), object) != expected.end()) continue;
+        ASSERT_EQ(bag.insert(object), object);
+        expected.push_back(object);
+      } else if (what < 7) {
+        Keyed* held = firstEqual(object->key());
+        ASSERT_EQ(bag.remove(object), held) << "fold " << fold << " step " << step;
+        if (held != nullptr) expected.erase(std::find(expected.begin(), expected.end(), held));
+      } else {
+        const bool held = std::find(expected.begin(), expected.end(), object) != expected.end();
+        ASSERT_EQ(bag.removeReference(object), held ? object : nullptr);
+        if (held) expected.erase(std::find(expected.begin(), expected.end(), object));
+      }
+      if (step % 50 != 0) continue;
+      ASSERT_EQ(std::vector<RWCollectable*>(bag.begin(), bag.end()),
+                std::vector<RWCollectable*>(expected.begin(), expected.end()))
+          << "fold " << fold << " step " << step;
+      for (int key = 0; key < 500; key += 7) {
+        Keyed probe(key, fold);
+        ASSERT_EQ(bag.find(&probe), firstEqual(key)) << "fold " << fold << " key " << key;
+        const auto count = static_cast<std::size_t>(
+            std::count_if(expected.begin(), expected.end(), [key](Keyed* m) { return m->key() == key; }));
+        ASSERT_EQ(bag.occurrencesOf(&probe), count);
+      }
+    }
+    // A copy answers as the original does.
+    RWBag copy(bag);
+    for (int key = 0; key < 500; key += 11) {
+      Keyed probe(key, fold);
+      EXPECT_EQ(copy.find(&probe), firstEqual(key));
+    }
+    bag.clear();
+    Keyed probe(1, fold);
+    EXPECT_EQ(bag.find(&probe), nullptr);
+    EXPECT_EQ(bag.insert(pool[1].get()), pool[1].get());
+    EXPECT_EQ(bag.find(&probe), pool[1].get());
+  }
 }
 
 TEST(RWHashDictionaryTest, InsertFindRemoveAndOrder) {
