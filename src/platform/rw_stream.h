@@ -27,8 +27,10 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -39,6 +41,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/rw_collectable.h"
@@ -130,6 +133,14 @@ inline U decode(const std::uint8_t* bytes) {
 }
 }  // namespace rw_bytes
 
+// What an output stream's tables held: for each class, the objects it
+// entered in that class's identity table, and the most objects that waited
+// outside the tables at once.
+struct RWStreamExtent {
+  std::vector<std::pair<RWClassID, std::size_t>> entered;
+  std::size_t waiting = 0;
+};
+
 // Values are gathered in a buffer of the stream's own while an object is
 // being written, and handed on to the underlying bytes when the outermost
 // write returns (or throws) and when the buffer fills. After every call that
@@ -176,8 +187,14 @@ class RWvostream {
 
   // Every object enters the identity table, also those of neverShared
   // classes: for checking that a writer meets the rule (the bytes must not
-  // change).
+  // change). Set before the first object is written.
   void setTrackEveryObject(bool track) { trackEvery_ = track; }
+
+  // What a stream's tables held, for the next stream that writes much the
+  // same data (a file saved once more): given to its reserve, its tables
+  // need not grow as it writes (each growth copies them into fresh memory).
+  RWStreamExtent extent() const;
+  void reserve(const RWStreamExtent& extent);
 
   RWStreamServices& services() { return services_; }
 
@@ -193,31 +210,75 @@ class RWvostream {
 
   template <class U>
   void putValue(U value) {
-    if (kBufferSize - used_ < sizeof(U)) flushBuffer();
-    rw_bytes::encode(value, buffer_ + used_);
-    used_ += sizeof(U);
+    std::size_t at = used_;
+    if (kBufferSize - at < sizeof(U)) {
+      flushBuffer();
+      at = 0;
+    }
+    // A local position, and one store of the value where the host is
+    // little-endian: byte stores through the buffer would make the compiler
+    // reload the position after each one.
+    if constexpr (std::endian::native == std::endian::little)
+      std::memcpy(buffer_ + at, &value, sizeof(U));
+    else
+      rw_bytes::encode(value, buffer_ + at);
+    used_ = at + sizeof(U);
     if (writing_ == 0) flushBuffer();
   }
   void putTag(std::uint8_t tag) {
     if (used_ == kBufferSize) flushBuffer();
     buffer_[used_++] = tag;
   }
+  // A tag and a class identifier, the head of every object written.
+  void putHead(std::uint8_t tag, RWClassID id) {
+    std::size_t at = used_;
+    if (kBufferSize - at < 3) {
+      flushBuffer();
+      at = 0;
+    }
+    buffer_[at] = tag;
+    buffer_[at + 1] = static_cast<std::uint8_t>(id);
+    buffer_[at + 2] = static_cast<std::uint8_t>(id >> 8);
+    used_ = at + 3;
+  }
   void flushBuffer();
   void writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id);
-  // rwClassFacts, remembered per class while the factory is unchanged: a
-  // stream writes a handful of classes many thousand times. Kept here, not
-  // in the recursive writeObject, whose frame bounds how deep objects nest.
-  // False for a class that is not registered.
-  bool learnClass(RWClassID id);
-  bool isStorable(RWClassID id) {
-    if (storableGeneration_ == rwFactoryGeneration() && !storable_.empty() &&
-        (storable_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0)
-      return true;
-    return learnClass(id);
+
+  // What the stream knows of each class identifier: whether the class is
+  // registered (kStorable) and neverShared, as the factory said while its
+  // generation stays (checked as each outermost write begins, not for each
+  // object), this stream's own state for it, and its identity table.
+  static constexpr std::uint8_t kStorable = 1;
+  static constexpr std::uint8_t kUnshared = 2;
+  static constexpr std::uint8_t kHasDeferred = 4;
+  static constexpr std::uint8_t kLookedUp = 8;
+  struct ClassState {
+    std::uint8_t facts;
+    std::uint8_t table;  // 1 + its place in tables_; 0 before its first entry
+  };
+  // Makes the class states hold for the factory as it is now.
+  void checkClasses();
+  // The class's state, with kStorable learnt from the factory when unknown
+  // (still clear for a class that is not registered).
+  ClassState& classState(RWClassID id) {
+    ClassState& state = classes_[id];
+    if ((state.facts & kStorable) == 0) learnClass(state, id);
+    return state;
   }
-  bool isUnshared(RWClassID id) const {
-    return !trackEvery_ && !unshared_.empty() && (unshared_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0;
+  void learnClass(ClassState& state, RWClassID id);
+  bool isUnshared(const ClassState& state) const { return (state.facts & kUnshared) != 0 && !trackEvery_; }
+  // Each class has an identity table of its own (an object's class never
+  // changes, so its address can only be met again in that table): a back
+  // reference then searches only the objects of its class, mostly a few
+  // thousand whose slots stay in the cache, instead of every string and
+  // item written so far.
+  RWIdentityTable& tableOf(ClassState& state, RWClassID id) {
+    if (state.table == 0) addTable(state, id);
+    return tables_[state.table - 1];
   }
+  void addTable(ClassState& state, RWClassID id);
+  // Past this many classes in one stream, the last table is shared.
+  static constexpr std::size_t kMaxTables = 255;
 
   // Most classes written in place are never pointed at. Their objects wait
   // in a list, in order, and enter the table (first address first, as ever)
@@ -228,22 +289,16 @@ class RWvostream {
     std::uint32_t index;
     RWClassID id;
   };
-  static constexpr std::uint8_t kHasDeferred = 1;
-  static constexpr std::uint8_t kLookedUp = 2;
-  std::uint8_t& classState(RWClassID id) {
-    if (classState_.empty()) classState_.assign(std::size_t{1} << 16, 0);
-    return classState_[id];
-  }
   // Enters the waiting objects of class `id` in the table, and from now on
-  // every one; true when some were waiting.
-  bool lookUpClass(RWClassID id);
+  // every one.
+  void lookUpClass(ClassState& state, RWClassID id);
 
-  RWIdentityTable written_;
+  std::vector<RWIdentityTable> tables_;
+  std::vector<RWClassID> tableClasses_;  // the class of each table
   std::vector<Deferred> deferred_;
-  std::vector<std::uint8_t> classState_;  // per class identifier, for this stream
-  std::vector<std::uint64_t> storable_;  // one bit per class identifier
-  std::vector<std::uint64_t> unshared_;  // one bit per storable neverShared class
-  std::uint64_t storableGeneration_ = 0;
+  std::size_t mostDeferred_ = 0;
+  std::unique_ptr<ClassState[]> classes_;  // per class identifier, once an object is written
+  std::uint64_t classesGeneration_ = 0;
   // Indexes are counted apart from the table: an object owned by value whose
   // address was already written as a pointer takes a new index on the reading
   // side, and the numbering must stay in step with it, as must every object
