@@ -86,10 +86,8 @@ class RWvostream::WriteGuard {
     else
       out.savePointer(pointer);
   }
-  [[gnu::noinline]] static void defer(RWvostream& out, const RWCollectable& object, std::uint32_t index,
-                                      RWClassID id) {
-    out.deferred_.push_back(Deferred{&object, index, id});
-    out.classes_[id].facts |= kHasDeferred;
+  [[gnu::noinline]] static void wait(ClassRecord& record, const RWCollectable& object, std::uint32_t index) {
+    record.waiting.push_back(Waiting{&object, index});
   }
   [[noreturn, gnu::noinline]] static void refuse(RWClassID id) {
     throw RWStreamError("cannot store an object of unregistered " + describe(id));
@@ -140,12 +138,17 @@ void RWvostream::savePointer(const RWCollectable* object) {
   const RWClassID id = object->isA();
   // A neverShared object is not looked for: it cannot have been written.
   // (Nor is one of a class that is not registered: writeObject refuses it.)
-  // Objects of the class written in place may still wait outside the table.
   ClassState& state = classState(id);
-  if ((state.facts & kStorable) == 0 || isUnshared(state)) return writeObject(kNewObjectTag, *object, id);
-  if ((state.facts & kLookedUp) == 0) lookUpClass(state, id);
-  const std::uint32_t seen = state.table == 0 ? RWIdentityTable::kAbsent : tables_[state.table - 1].find(object);
-  if (seen == RWIdentityTable::kAbsent) return writeObject(kNewObjectTag, *object, id);
+  if ((state.facts & kStorable) == 0 || isUnshared(state) || state.record == 0)
+    return writeObject(kNewObjectTag, *object, id);
+  ClassRecord& record = records_[state.record - 1];
+  std::uint32_t seen = record.table.find(object);
+  if (seen == RWIdentityTable::kAbsent) {
+    if (record.waiting.empty()) return writeObject(kNewObjectTag, *object, id);
+    enterWaiting(record);
+    seen = record.table.find(object);
+    if (seen == RWIdentityTable::kAbsent) return writeObject(kNewObjectTag, *object, id);
+  }
   putTag(kBackReferenceTag);
   *this << seen;
 }
@@ -162,39 +165,30 @@ void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWCl
   // from inside its own fields (an item's folder holding the item) resolve.
   const std::uint32_t index = nextIndex_++;
   if (!isUnshared(state)) {
-    if (tag == kInPlaceTag && (state.facts & kLookedUp) == 0)
-      WriteGuard::defer(*this, object, index, id);
+    ClassRecord& record = recordOf(state, id);
+    // A new object by pointer was looked for first: none of its class waits.
+    if (tag == kInPlaceTag)
+      WriteGuard::wait(record, object, index);
     else
-      tableOf(state, id).insert(&object, index);
+      record.table.insert(&object, index);
   }
   putHead(tag, id);
   object.saveGuts(*this);
 }
 
-void RWvostream::lookUpClass(ClassState& state, RWClassID id) {
-  const bool deferred = (state.facts & kHasDeferred) != 0;
-  state.facts = static_cast<std::uint8_t>((state.facts & ~kHasDeferred) | kLookedUp);
-  if (!deferred) return;
-  mostDeferred_ = std::max(mostDeferred_, deferred_.size());
-  RWIdentityTable& table = tableOf(state, id);
-  std::size_t kept = 0;
-  for (const Deferred& entry : deferred_) {
-    if (entry.id == id)
-      table.insert(entry.object, entry.index);
-    else
-      deferred_[kept++] = entry;
-  }
-  deferred_.resize(kept);
+void RWvostream::enterWaiting(ClassRecord& record) {
+  record.mostWaiting = std::max(record.mostWaiting, record.waiting.size());
+  for (const Waiting& entry : record.waiting) record.table.insert(entry.object, entry.index);
+  record.waiting.clear();
 }
 
-void RWvostream::addTable(ClassState& state, RWClassID id) {
-  if (tables_.size() == kMaxTables) {
-    state.table = static_cast<std::uint8_t>(kMaxTables);
+void RWvostream::addRecord(ClassState& state, RWClassID id) {
+  if (records_.size() == kMaxRecords) {
+    state.record = static_cast<std::uint8_t>(kMaxRecords);
     return;
   }
-  tables_.emplace_back();
-  tableClasses_.push_back(id);
-  state.table = static_cast<std::uint8_t>(tables_.size());
+  records_.emplace_back().id = id;
+  state.record = static_cast<std::uint8_t>(records_.size());
 }
 
 void RWvostream::checkClasses() {
@@ -217,15 +211,19 @@ void RWvostream::learnClass(ClassState& state, RWClassID id) {
 
 RWStreamExtent RWvostream::extent() const {
   RWStreamExtent extent;
-  for (std::size_t i = 0; i < tables_.size(); ++i) extent.entered.emplace_back(tableClasses_[i], tables_[i].size());
-  extent.waiting = std::max(mostDeferred_, deferred_.size());
+  for (const ClassRecord& record : records_)
+    extent.classes.push_back(
+        RWStreamExtent::Class{record.id, record.table.size(), std::max(record.mostWaiting, record.waiting.size())});
   return extent;
 }
 
 void RWvostream::reserve(const RWStreamExtent& extent) {
   checkClasses();
-  for (const auto& [id, entries] : extent.entered) tableOf(classes_[id], id).reserve(entries);
-  deferred_.reserve(std::min<std::size_t>(extent.waiting, std::size_t{1} << 24));
+  for (const RWStreamExtent::Class& known : extent.classes) {
+    ClassRecord& record = recordOf(classes_[known.id], known.id);
+    record.table.reserve(known.entered);
+    record.waiting.reserve(std::min<std::size_t>(known.waiting, std::size_t{1} << 24));
+  }
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object) {

@@ -133,12 +133,15 @@ inline U decode(const std::uint8_t* bytes) {
 }
 }  // namespace rw_bytes
 
-// What an output stream's tables held: for each class, the objects it
-// entered in that class's identity table, and the most objects that waited
-// outside the tables at once.
+// What an output stream's tables held, for each class: the objects it
+// entered in the class's identity table, and the most that waited outside.
 struct RWStreamExtent {
-  std::vector<std::pair<RWClassID, std::size_t>> entered;
-  std::size_t waiting = 0;
+  struct Class {
+    RWClassID id;
+    std::size_t entered;
+    std::size_t waiting;
+  };
+  std::vector<Class> classes;
 };
 
 // Values are gathered in a buffer of the stream's own while an object is
@@ -247,14 +250,12 @@ class RWvostream {
   // What the stream knows of each class identifier: whether the class is
   // registered (kStorable) and neverShared, as the factory said while its
   // generation stays (checked as each outermost write begins, not for each
-  // object), this stream's own state for it, and its identity table.
+  // object), and where its objects written so far are kept.
   static constexpr std::uint8_t kStorable = 1;
   static constexpr std::uint8_t kUnshared = 2;
-  static constexpr std::uint8_t kHasDeferred = 4;
-  static constexpr std::uint8_t kLookedUp = 8;
   struct ClassState {
     std::uint8_t facts;
-    std::uint8_t table;  // 1 + its place in tables_; 0 before its first entry
+    std::uint8_t record;  // 1 + its place in records_; 0 before its first object
   };
   // Makes the class states hold for the factory as it is now.
   void checkClasses();
@@ -267,36 +268,39 @@ class RWvostream {
   }
   void learnClass(ClassState& state, RWClassID id);
   bool isUnshared(const ClassState& state) const { return (state.facts & kUnshared) != 0 && !trackEvery_; }
-  // Each class has an identity table of its own (an object's class never
-  // changes, so its address can only be met again in that table): a back
-  // reference then searches only the objects of its class, mostly a few
-  // thousand whose slots stay in the cache, instead of every string and
-  // item written so far.
-  RWIdentityTable& tableOf(ClassState& state, RWClassID id) {
-    if (state.table == 0) addTable(state, id);
-    return tables_[state.table - 1];
-  }
-  void addTable(ClassState& state, RWClassID id);
-  // Past this many classes in one stream, the last table is shared.
-  static constexpr std::size_t kMaxTables = 255;
 
-  // Most classes written in place are never pointed at. Their objects wait
-  // in a list, in order, and enter the table (first address first, as ever)
-  // only once a pointer to an object of their class is to be written; from
-  // then on that class's objects go straight to the table.
-  struct Deferred {
+  // The objects written of one class. Each class has an identity table of
+  // its own (an object's class never changes, so its address can only be
+  // met again there): a back reference searches only the objects of its
+  // class, mostly a few thousand whose slots stay in the cache.
+  //
+  // Objects written in place are mostly never pointed at (an item's name,
+  // a cell's width). They wait in a list, in order, and enter the table
+  // only when a pointer to an object of their class is not found in it:
+  // then they all enter (first address first, as ever) before it is looked
+  // for again. A pointer to an object written earlier by pointer is found
+  // without them, so most never enter at all.
+  struct Waiting {
     const RWCollectable* object;
     std::uint32_t index;
-    RWClassID id;
   };
-  // Enters the waiting objects of class `id` in the table, and from now on
-  // every one.
-  void lookUpClass(ClassState& state, RWClassID id);
+  struct ClassRecord {
+    RWClassID id = 0;
+    RWIdentityTable table;
+    std::vector<Waiting> waiting;
+    std::size_t mostWaiting = 0;
+  };
+  ClassRecord& recordOf(ClassState& state, RWClassID id) {
+    if (state.record == 0) addRecord(state, id);
+    return records_[state.record - 1];
+  }
+  void addRecord(ClassState& state, RWClassID id);
+  // Past this many classes in one stream, the last record is shared.
+  static constexpr std::size_t kMaxRecords = 255;
+  // Enters the objects of `record` that wait outside its table.
+  static void enterWaiting(ClassRecord& record);
 
-  std::vector<RWIdentityTable> tables_;
-  std::vector<RWClassID> tableClasses_;  // the class of each table
-  std::vector<Deferred> deferred_;
-  std::size_t mostDeferred_ = 0;
+  std::vector<ClassRecord> records_;
   std::unique_ptr<ClassState[]> classes_;  // per class identifier, once an object is written
   std::uint64_t classesGeneration_ = 0;
   // Indexes are counted apart from the table: an object owned by value whose
