@@ -18,9 +18,7 @@ void RWIdentityTable::insert(const RWCollectable* object, std::uint32_t index) {
 }
 
 void RWIdentityTable::reserve(std::size_t entries) {
-  // At most half full once they are in, as insert keeps it; a figure past
-  // any stream's objects is not taken at its word.
-  entries = std::min<std::size_t>(entries, std::size_t{1} << 26);
+  // At most half full once they are in, as insert keeps it.
   std::size_t size = kFirstSize;
   while (size < 2 * entries) size *= 2;
   if (size > slots_.size()) rehash(size);

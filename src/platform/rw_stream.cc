@@ -219,10 +219,13 @@ RWStreamExtent RWvostream::extent() const {
 
 void RWvostream::reserve(const RWStreamExtent& extent) {
   checkClasses();
+  // No reader takes a stream of more objects: figures past that are not
+  // taken at their word.
+  constexpr std::size_t most = RWvistream::kMaxObjects;
   for (const RWStreamExtent::Class& known : extent.classes) {
     ClassRecord& record = recordOf(classes_[known.id], known.id);
-    record.table.reserve(known.entered);
-    record.waiting.reserve(std::min<std::size_t>(known.waiting, std::size_t{1} << 24));
+    record.table.reserve(std::min(known.entered, most));
+    record.waiting.reserve(std::min(known.waiting, most));
   }
 }
 

@@ -190,7 +190,7 @@ class RWvostream {
 
   // Every object enters the identity table, also those of neverShared
   // classes: for checking that a writer meets the rule (the bytes must not
-  // change). Set before the first object is written.
+  // change).
   void setTrackEveryObject(bool track) { trackEvery_ = track; }
 
   // What a stream's tables held, for the next stream that writes much the
