@@ -167,9 +167,13 @@ void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWCl
   if (!isUnshared(state)) {
     ClassRecord& record = recordOf(state, id);
     // A new object by pointer was looked for first: none of its class waits.
-    if (tag == kInPlaceTag)
-      WriteGuard::wait(record, object, index);
-    else
+    if (tag == kInPlaceTag) {
+      // Room is mostly reserved: growing is the rare case, out of this frame.
+      if (record.waiting.size() < record.waiting.capacity())
+        record.waiting.push_back(Waiting{&object, index});
+      else
+        WriteGuard::wait(record, object, index);
+    } else
       record.table.insert(&object, index);
   }
   putHead(tag, id);
