@@ -197,11 +197,12 @@ void RWvostream::addRecord(ClassState& state, RWClassID id) {
 
 void RWvostream::checkClasses() {
   const std::uint64_t generation = rwFactoryGeneration();
-  if (classes_ == nullptr) {
-    classes_ = std::make_unique<ClassState[]>(std::size_t{1} << 16);
-  } else if (generation != classesGeneration_) {
-    for (std::size_t id = 0; id < (std::size_t{1} << 16); ++id)
-      classes_[id].facts = static_cast<std::uint8_t>(classes_[id].facts & ~(kStorable | kUnshared));
+  if (generation != classesGeneration_) {
+    for (const std::unique_ptr<ClassState[]>& page : classPages_) {
+      if (page == nullptr) continue;
+      for (std::size_t at = 0; at < kClassPageSize; ++at)
+        page[at].facts = static_cast<std::uint8_t>(page[at].facts & ~(kStorable | kUnshared));
+    }
   }
   classesGeneration_ = generation;
 }
@@ -227,7 +228,7 @@ void RWvostream::reserve(const RWStreamExtent& extent) {
   // taken at their word.
   constexpr std::size_t most = RWvistream::kMaxObjects;
   for (const RWStreamExtent::Class& known : extent.classes) {
-    ClassRecord& record = recordOf(classes_[known.id], known.id);
+    ClassRecord& record = recordOf(classState(known.id), known.id);
     record.table.reserve(std::min(known.entered, most));
     record.waiting.reserve(std::min(known.waiting, most));
   }

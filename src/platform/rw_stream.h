@@ -26,6 +26,7 @@
 // (a collection held by value), which accept only objects new in the stream.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -262,7 +263,9 @@ class RWvostream {
   // The class's state, with kStorable learnt from the factory when unknown
   // (still clear for a class that is not registered).
   ClassState& classState(RWClassID id) {
-    ClassState& state = classes_[id];
+    std::unique_ptr<ClassState[]>& page = classPages_[id >> kClassPageBits];
+    if (page == nullptr) page = std::make_unique<ClassState[]>(kClassPageSize);
+    ClassState& state = page[id & (kClassPageSize - 1)];
     if ((state.facts & kStorable) == 0) learnClass(state, id);
     return state;
   }
@@ -301,7 +304,12 @@ class RWvostream {
   static void enterWaiting(ClassRecord& record);
 
   std::vector<ClassRecord> records_;
-  std::unique_ptr<ClassState[]> classes_;  // per class identifier, once an object is written
+  // Per class identifier, in pages made as their first class is written:
+  // a stream meets a few dozen classes, so most streams make two or three
+  // small pages instead of a state for every identifier there could be.
+  static constexpr unsigned kClassPageBits = 8;
+  static constexpr std::size_t kClassPageSize = std::size_t{1} << kClassPageBits;
+  std::array<std::unique_ptr<ClassState[]>, (std::size_t{1} << 16) / kClassPageSize> classPages_;
   std::uint64_t classesGeneration_ = 0;
   // Indexes are counted apart from the table: an object owned by value whose
   // address was already written as a pointer takes a new index on the reading
