@@ -61,6 +61,8 @@ void TWComponentsFile::restoreGuts(RWvistream& in) {
 
 void writeComponentsFile(const TWComponentsFile& file, std::ostream& bytes) {
   RWpostream out(bytes);
+  if (file.lastWrite_ != nullptr) out.reserve(*file.lastWrite_);
   out << static_cast<const RWCollectable*>(&file);
   if (!out.good()) throw RWStreamError("the component file could not be written");
+  file.lastWrite_ = std::make_unique<RWStreamExtent>(out.extent());
 }

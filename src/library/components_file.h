@@ -21,6 +21,7 @@
 #include "platform/rw_collectable.h"
 #include "platform/rw_collectable_string.h"
 
+struct RWStreamExtent;
 class TWFactory;
 class TWInstrument;
 
@@ -79,6 +80,11 @@ class TWComponentsFile : public RWCollectable {
   RWCollectableString versionRead_{kVersionTag};
   bool fromNewerVersion_ = false;
   std::unique_ptr<TWInstrument> readInstrument_;
+  // What the stream of the last write held in its tables, so that the next
+  // write of this file reserves as much (RWvostream::reserve).
+  mutable std::unique_ptr<RWStreamExtent> lastWrite_;
+
+  friend void writeComponentsFile(const TWComponentsFile& file, std::ostream& out);
 };
 
 // Writes `file` as a component file to `out` (one stream, one reference).

@@ -17,9 +17,15 @@ void RWIdentityTable::insert(const RWCollectable* object, std::uint32_t index) {
   }
 }
 
-void RWIdentityTable::grow() {
+void RWIdentityTable::reserve(std::size_t entries) {
+  // At most half full once they are in, as insert keeps it.
+  std::size_t size = kFirstSize;
+  while (size < 2 * entries) size *= 2;
+  if (size > slots_.size()) rehash(size);
+}
+
+void RWIdentityTable::rehash(std::size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  const std::size_t size = old.empty() ? 1024 : old.size() * 2;
   slots_.assign(size, Slot{nullptr, 0});
   mask_ = size - 1;
   runMask_ = std::min<std::size_t>(256, size / 64) - 1;

@@ -25,6 +25,9 @@ class RWIdentityTable {
   // Records `index` for `object` (not null) unless it already has one.
   void insert(const RWCollectable* object, std::uint32_t index);
   std::size_t size() const { return count_; }
+  // Makes room for `entries` in all, so that inserting up to that many
+  // never grows the table.
+  void reserve(std::size_t entries);
 
  private:
   struct Slot {
@@ -42,7 +45,10 @@ class RWIdentityTable {
     const auto run = static_cast<std::size_t>(((key >> 12) * 0x9E3779B97F4A7C15ull) >> shift_);
     return (run + ((key >> 4) & runMask_)) & mask_;
   }
-  void grow();
+  void grow() { rehash(slots_.empty() ? kFirstSize : slots_.size() * 2); }
+  void rehash(std::size_t size);
+
+  static constexpr std::size_t kFirstSize = 1024;
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;

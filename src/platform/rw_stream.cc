@@ -79,21 +79,15 @@ class RWvostream::WriteGuard {
   // rare case needs lives out here, outside those frames.
   [[gnu::noinline]] static void outermost(RWvostream& out, const RWCollectable* pointer,
                                           const RWCollectable* inPlace) {
+    out.checkClasses();
     WriteGuard guard(out);
     if (inPlace != nullptr)
       out.saveInPlace(*inPlace);
     else
       out.savePointer(pointer);
   }
-  [[gnu::noinline]] static void enter(RWvostream& out, std::uint8_t tag, const RWCollectable& object,
-                                      std::uint32_t index, RWClassID id) {
-    std::uint8_t& state = out.classState(id);
-    if (tag == kInPlaceTag && (state & kLookedUp) == 0) {
-      out.deferred_.push_back(Deferred{&object, index, id});
-      state |= kHasDeferred;
-    } else {
-      out.written_.insert(&object, index);
-    }
+  [[gnu::noinline]] static void wait(ClassRecord& record, const RWCollectable& object, std::uint32_t index) {
+    record.waiting.push_back(Waiting{&object, index});
   }
   [[noreturn, gnu::noinline]] static void refuse(RWClassID id) {
     throw RWStreamError("cannot store an object of unregistered " + describe(id));
@@ -110,17 +104,27 @@ void RWvostream::flushBuffer() {
   if (count != 0) putBytes(buffer_, count);
 }
 
+// Strings are written inside objects many thousand times: the outermost
+// case alone needs handing on, as a single value does, and no guard (what
+// throws leaves nothing buffered behind it).
 RWvostream& RWvostream::operator<<(const RWCString& text) {
-  if (text.length() > RWvistream::kMaxStringLength)
-    throw RWStreamError("string too long to store");
-  WriteGuard guard(*this);
-  *this << static_cast<std::uint32_t>(text.length());
-  if (text.length() <= kBufferSize - used_) {
-    if (text.length() != 0) std::memcpy(buffer_ + used_, text.data(), text.length());
-    used_ += text.length();
-  } else {
+  const std::size_t length = text.length();
+  if (length > RWvistream::kMaxStringLength) throw RWStreamError("string too long to store");
+  std::size_t at = used_;
+  if (kBufferSize - at < sizeof(std::uint32_t) + length) {
     flushBuffer();
-    putBytes(text.data(), text.length());
+    at = 0;
+  }
+  rw_bytes::encode(static_cast<std::uint32_t>(length), buffer_ + at);
+  at += sizeof(std::uint32_t);
+  if (length <= kBufferSize - at) {
+    if (length != 0) std::memcpy(buffer_ + at, text.data(), length);
+    used_ = at + length;
+    if (writing_ == 0) flushBuffer();
+  } else {
+    used_ = at;
+    flushBuffer();
+    putBytes(text.data(), length);
   }
   return *this;
 }
@@ -134,18 +138,19 @@ void RWvostream::savePointer(const RWCollectable* object) {
   const RWClassID id = object->isA();
   // A neverShared object is not looked for: it cannot have been written.
   // (Nor is one of a class that is not registered: writeObject refuses it.)
-  // Objects of the class written in place may still wait outside the table.
-  std::uint32_t seen = RWIdentityTable::kAbsent;
-  if (isStorable(id) && !isUnshared(id)) {
-    if ((classState(id) & kLookedUp) == 0) lookUpClass(id);
-    seen = written_.find(object);
+  ClassState& state = classState(id);
+  if ((state.facts & kStorable) == 0 || isUnshared(state) || state.record == 0)
+    return writeObject(kNewObjectTag, *object, id);
+  ClassRecord& record = records_[state.record - 1];
+  std::uint32_t seen = record.table.find(object);
+  if (seen == RWIdentityTable::kAbsent) {
+    if (record.waiting.empty()) return writeObject(kNewObjectTag, *object, id);
+    enterWaiting(record);
+    seen = record.table.find(object);
+    if (seen == RWIdentityTable::kAbsent) return writeObject(kNewObjectTag, *object, id);
   }
-  if (seen != RWIdentityTable::kAbsent) {
-    putTag(kBackReferenceTag);
-    *this << seen;
-    return;
-  }
-  writeObject(kNewObjectTag, *object, id);
+  putTag(kBackReferenceTag);
+  *this << seen;
 }
 
 void RWvostream::saveInPlace(const RWCollectable& object) {
@@ -154,46 +159,79 @@ void RWvostream::saveInPlace(const RWCollectable& object) {
 }
 
 void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id) {
-  if (!isStorable(id)) WriteGuard::refuse(id);
+  ClassState& state = classState(id);
+  if ((state.facts & kStorable) == 0) WriteGuard::refuse(id);
   // The index is taken before the fields, so references back to this object
   // from inside its own fields (an item's folder holding the item) resolve.
   const std::uint32_t index = nextIndex_++;
-  if (!isUnshared(id)) WriteGuard::enter(*this, tag, object, index, id);
-  putTag(tag);
-  *this << static_cast<std::uint16_t>(id);
+  if (!isUnshared(state)) {
+    ClassRecord& record = recordOf(state, id);
+    // A new object by pointer was looked for first: none of its class waits.
+    if (tag == kInPlaceTag) {
+      // Room is mostly reserved: growing is the rare case, out of this frame.
+      if (record.waiting.size() < record.waiting.capacity())
+        record.waiting.push_back(Waiting{&object, index});
+      else
+        WriteGuard::wait(record, object, index);
+    } else
+      record.table.insert(&object, index);
+  }
+  putHead(tag, id);
   object.saveGuts(*this);
 }
 
-bool RWvostream::lookUpClass(RWClassID id) {
-  std::uint8_t& state = classState(id);
-  const bool deferred = (state & kHasDeferred) != 0;
-  state = kLookedUp;
-  if (!deferred) return false;
-  std::size_t kept = 0;
-  for (const Deferred& entry : deferred_) {
-    if (entry.id == id)
-      written_.insert(entry.object, entry.index);
-    else
-      deferred_[kept++] = entry;
-  }
-  deferred_.resize(kept);
-  return true;
+void RWvostream::enterWaiting(ClassRecord& record) {
+  record.mostWaiting = std::max(record.mostWaiting, record.waiting.size());
+  for (const Waiting& entry : record.waiting) record.table.insert(entry.object, entry.index);
+  record.waiting.clear();
 }
 
-bool RWvostream::learnClass(RWClassID id) {
-  const std::uint64_t generation = rwFactoryGeneration();
-  if (generation != storableGeneration_ || storable_.empty()) {
-    storable_.assign((std::size_t{1} << 16) / 64, 0);
-    unshared_.assign((std::size_t{1} << 16) / 64, 0);
-    storableGeneration_ = generation;
+void RWvostream::addRecord(ClassState& state, RWClassID id) {
+  if (records_.size() == kMaxRecords) {
+    state.record = static_cast<std::uint8_t>(kMaxRecords);
+    return;
   }
-  const std::uint64_t bit = std::uint64_t{1} << (id % 64);
-  if ((storable_[id / 64] & bit) != 0) return true;
-  const RWClassFacts facts = rwClassFacts(id);
-  if (!facts.registered) return false;
-  storable_[id / 64] |= bit;
-  if (facts.sharing == RWSharing::neverShared) unshared_[id / 64] |= bit;
-  return true;
+  records_.emplace_back().id = id;
+  state.record = static_cast<std::uint8_t>(records_.size());
+}
+
+void RWvostream::checkClasses() {
+  const std::uint64_t generation = rwFactoryGeneration();
+  if (generation != classesGeneration_) {
+    for (const std::unique_ptr<ClassState[]>& page : classPages_) {
+      if (page == nullptr) continue;
+      for (std::size_t at = 0; at < kClassPageSize; ++at)
+        page[at].facts = static_cast<std::uint8_t>(page[at].facts & ~(kStorable | kUnshared));
+    }
+  }
+  classesGeneration_ = generation;
+}
+
+void RWvostream::learnClass(ClassState& state, RWClassID id) {
+  const RWClassFacts known = rwClassFacts(id);
+  if (!known.registered) return;
+  state.facts |= kStorable;
+  if (known.sharing == RWSharing::neverShared) state.facts |= kUnshared;
+}
+
+RWStreamExtent RWvostream::extent() const {
+  RWStreamExtent extent;
+  for (const ClassRecord& record : records_)
+    extent.classes.push_back(
+        RWStreamExtent::Class{record.id, record.table.size(), std::max(record.mostWaiting, record.waiting.size())});
+  return extent;
+}
+
+void RWvostream::reserve(const RWStreamExtent& extent) {
+  checkClasses();
+  // No reader takes a stream of more objects: figures past that are not
+  // taken at their word.
+  constexpr std::size_t most = RWvistream::kMaxObjects;
+  for (const RWStreamExtent::Class& known : extent.classes) {
+    ClassRecord& record = recordOf(classState(known.id), known.id);
+    record.table.reserve(std::min(known.entered, most));
+    record.waiting.reserve(std::min(known.waiting, most));
+  }
 }
 
 RWvostream& operator<<(RWvostream& out, const RWCollectable* object) {

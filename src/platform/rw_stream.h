@@ -26,9 +26,12 @@
 // (a collection held by value), which accept only objects new in the stream.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -39,6 +42,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/rw_collectable.h"
@@ -130,6 +134,17 @@ inline U decode(const std::uint8_t* bytes) {
 }
 }  // namespace rw_bytes
 
+// What an output stream's tables held, for each class: the objects it
+// entered in the class's identity table, and the most that waited outside.
+struct RWStreamExtent {
+  struct Class {
+    RWClassID id;
+    std::size_t entered;
+    std::size_t waiting;
+  };
+  std::vector<Class> classes;
+};
+
 // Values are gathered in a buffer of the stream's own while an object is
 // being written, and handed on to the underlying bytes when the outermost
 // write returns (or throws) and when the buffer fills. After every call that
@@ -179,6 +194,12 @@ class RWvostream {
   // change).
   void setTrackEveryObject(bool track) { trackEvery_ = track; }
 
+  // What a stream's tables held, for the next stream that writes much the
+  // same data (a file saved once more): given to its reserve, its tables
+  // need not grow as it writes (each growth copies them into fresh memory).
+  RWStreamExtent extent() const;
+  void reserve(const RWStreamExtent& extent);
+
   RWStreamServices& services() { return services_; }
 
  protected:
@@ -193,57 +214,103 @@ class RWvostream {
 
   template <class U>
   void putValue(U value) {
-    if (kBufferSize - used_ < sizeof(U)) flushBuffer();
-    rw_bytes::encode(value, buffer_ + used_);
-    used_ += sizeof(U);
+    std::size_t at = used_;
+    if (kBufferSize - at < sizeof(U)) {
+      flushBuffer();
+      at = 0;
+    }
+    // A local position, and one store of the value where the host is
+    // little-endian: byte stores through the buffer would make the compiler
+    // reload the position after each one.
+    if constexpr (std::endian::native == std::endian::little)
+      std::memcpy(buffer_ + at, &value, sizeof(U));
+    else
+      rw_bytes::encode(value, buffer_ + at);
+    used_ = at + sizeof(U);
     if (writing_ == 0) flushBuffer();
   }
   void putTag(std::uint8_t tag) {
     if (used_ == kBufferSize) flushBuffer();
     buffer_[used_++] = tag;
   }
+  // A tag and a class identifier, the head of every object written.
+  void putHead(std::uint8_t tag, RWClassID id) {
+    std::size_t at = used_;
+    if (kBufferSize - at < 3) {
+      flushBuffer();
+      at = 0;
+    }
+    buffer_[at] = tag;
+    buffer_[at + 1] = static_cast<std::uint8_t>(id);
+    buffer_[at + 2] = static_cast<std::uint8_t>(id >> 8);
+    used_ = at + 3;
+  }
   void flushBuffer();
   void writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id);
-  // rwClassFacts, remembered per class while the factory is unchanged: a
-  // stream writes a handful of classes many thousand times. Kept here, not
-  // in the recursive writeObject, whose frame bounds how deep objects nest.
-  // False for a class that is not registered.
-  bool learnClass(RWClassID id);
-  bool isStorable(RWClassID id) {
-    if (storableGeneration_ == rwFactoryGeneration() && !storable_.empty() &&
-        (storable_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0)
-      return true;
-    return learnClass(id);
-  }
-  bool isUnshared(RWClassID id) const {
-    return !trackEvery_ && !unshared_.empty() && (unshared_[id / 64] & (std::uint64_t{1} << (id % 64))) != 0;
-  }
 
-  // Most classes written in place are never pointed at. Their objects wait
-  // in a list, in order, and enter the table (first address first, as ever)
-  // only once a pointer to an object of their class is to be written; from
-  // then on that class's objects go straight to the table.
-  struct Deferred {
+  // What the stream knows of each class identifier: whether the class is
+  // registered (kStorable) and neverShared, as the factory said while its
+  // generation stays (checked as each outermost write begins, not for each
+  // object), and where its objects written so far are kept.
+  static constexpr std::uint8_t kStorable = 1;
+  static constexpr std::uint8_t kUnshared = 2;
+  struct ClassState {
+    std::uint8_t facts;
+    std::uint8_t record;  // 1 + its place in records_; 0 before its first object
+  };
+  // Makes the class states hold for the factory as it is now.
+  void checkClasses();
+  // The class's state, with kStorable learnt from the factory when unknown
+  // (still clear for a class that is not registered).
+  ClassState& classState(RWClassID id) {
+    std::unique_ptr<ClassState[]>& page = classPages_[id >> kClassPageBits];
+    if (page == nullptr) page = std::make_unique<ClassState[]>(kClassPageSize);
+    ClassState& state = page[id & (kClassPageSize - 1)];
+    if ((state.facts & kStorable) == 0) learnClass(state, id);
+    return state;
+  }
+  void learnClass(ClassState& state, RWClassID id);
+  bool isUnshared(const ClassState& state) const { return (state.facts & kUnshared) != 0 && !trackEvery_; }
+
+  // The objects written of one class. Each class has an identity table of
+  // its own (an object's class never changes, so its address can only be
+  // met again there): a back reference searches only the objects of its
+  // class, mostly a few thousand whose slots stay in the cache.
+  //
+  // Objects written in place are mostly never pointed at (an item's name,
+  // a cell's width). They wait in a list, in order, and enter the table
+  // only when a pointer to an object of their class is not found in it:
+  // then they all enter (first address first, as ever) before it is looked
+  // for again. A pointer to an object written earlier by pointer is found
+  // without them, so most never enter at all.
+  struct Waiting {
     const RWCollectable* object;
     std::uint32_t index;
-    RWClassID id;
   };
-  static constexpr std::uint8_t kHasDeferred = 1;
-  static constexpr std::uint8_t kLookedUp = 2;
-  std::uint8_t& classState(RWClassID id) {
-    if (classState_.empty()) classState_.assign(std::size_t{1} << 16, 0);
-    return classState_[id];
+  struct ClassRecord {
+    RWClassID id = 0;
+    RWIdentityTable table;
+    std::vector<Waiting> waiting;
+    std::size_t mostWaiting = 0;
+  };
+  ClassRecord& recordOf(ClassState& state, RWClassID id) {
+    if (state.record == 0) addRecord(state, id);
+    return records_[state.record - 1];
   }
-  // Enters the waiting objects of class `id` in the table, and from now on
-  // every one; true when some were waiting.
-  bool lookUpClass(RWClassID id);
+  void addRecord(ClassState& state, RWClassID id);
+  // Past this many classes in one stream, the last record is shared.
+  static constexpr std::size_t kMaxRecords = 255;
+  // Enters the objects of `record` that wait outside its table.
+  static void enterWaiting(ClassRecord& record);
 
-  RWIdentityTable written_;
-  std::vector<Deferred> deferred_;
-  std::vector<std::uint8_t> classState_;  // per class identifier, for this stream
-  std::vector<std::uint64_t> storable_;  // one bit per class identifier
-  std::vector<std::uint64_t> unshared_;  // one bit per storable neverShared class
-  std::uint64_t storableGeneration_ = 0;
+  std::vector<ClassRecord> records_;
+  // Per class identifier, in pages made as their first class is written:
+  // a stream meets a few dozen classes, so most streams make two or three
+  // small pages instead of a state for every identifier there could be.
+  static constexpr unsigned kClassPageBits = 8;
+  static constexpr std::size_t kClassPageSize = std::size_t{1} << kClassPageBits;
+  std::array<std::unique_ptr<ClassState[]>, (std::size_t{1} << 16) / kClassPageSize> classPages_;
+  std::uint64_t classesGeneration_ = 0;
   // Indexes are counted apart from the table: an object owned by value whose
   // address was already written as a pointer takes a new index on the reading
   // side, and the numbering must stay in step with it, as must every object

@@ -292,7 +292,10 @@ class DescriptorBuffer : public std::streambuf {
       return count;
     }
     // Large enough to go straight to the file.
-    if (writeAll(fd_, bytes, size, calls_)) return count;
+    if (writeAll(fd_, bytes, size, calls_)) {
+      wrote(size);
+      return count;
+    }
     fail();
     return 0;
   }
@@ -310,10 +313,28 @@ class DescriptorBuffer : public std::streambuf {
     if (failed_) return false;
     const auto held = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_.get(), buffer_.get() + kSize);
-    if (held == 0 || writeAll(fd_, buffer_.get(), held, calls_)) return true;
-    fail();
-    return false;
+    if (held == 0) return true;
+    if (!writeAll(fd_, buffer_.get(), held, calls_)) {
+      fail();
+      return false;
+    }
+    wrote(held);
+    return true;
   }
+  // The disk starts on what was written while the rest is still being
+  // made, so that the flush at the end waits for little more than the last
+  // part: every kWriteBack bytes, writing back begins without waiting for
+  // it. Only a hint (the flush is what makes the file safe): whether it
+  // works changes nothing else, so it is no step of the file calls.
+  void wrote(std::size_t count) {
+    written_ += count;
+    if (written_ - writingBack_ < kWriteBack) return;
+    [[maybe_unused]] const int ignored = ::sync_file_range(fd_, static_cast<off_t>(writingBack_),
+                                                           static_cast<off_t>(written_ - writingBack_),
+                                                           SYNC_FILE_RANGE_WRITE);
+    writingBack_ = written_;
+  }
+  static constexpr std::size_t kWriteBack = 512 * 1024;
   void fail() {
     failed_ = true;
     code_ = errno;
@@ -325,6 +346,8 @@ class DescriptorBuffer : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
   bool failed_ = false;
   int code_ = 0;
+  std::size_t written_ = 0;      // bytes written to the file
+  std::size_t writingBack_ = 0;  // of which the disk was told to write back
 };
 
 // Runs `write` on a stream into the temporary file. A writer that throws

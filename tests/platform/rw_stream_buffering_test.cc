@@ -170,6 +170,103 @@ TEST(RWStreamBufferingTest, AWriteThatFailsAnywhereMakesTheStreamBad) {
   }
 }
 
+// ---------------------------------------------------------------- objects waiting outside the tables
+
+// Writes its steps, each an object by pointer or in place, as its fields.
+class Steps : public RWCollectable {
+ public:
+  static constexpr RWClassID kClassId = 0x7E04;
+  RWClassID isA() const override { return kClassId; }
+  void saveGuts(RWvostream& out) const override {
+    for (const auto& [object, byPointer] : steps) {
+      if (byPointer)
+        out << object;
+      else
+        object->recursiveSaveOn(out);
+    }
+  }
+  using RWCollectable::saveGuts;
+  std::vector<std::pair<const RWCollectable*, bool>> steps;
+};
+
+const bool kStepsRegistered =
+    (rwAddToFactory([]() -> RWCollectable* { return new Steps(); }, Steps::kClassId, "Steps"), true);
+
+std::string bytesOf(const RWCollectable& object, const RWStreamExtent* reserved = nullptr,
+                    RWStreamExtent* extent = nullptr) {
+  std::ostringstream bytes;
+  RWpostream out(bytes);
+  if (reserved != nullptr) out.reserve(*reserved);
+  out << &object;
+  if (extent != nullptr) *extent = out.extent();
+  return bytes.str();
+}
+
+// Strings written in place wait outside their class's table until a pointer
+// to a string is not found in it. A pointer found there (to a string written
+// by pointer) leaves them waiting; a pointer to a waiting string names its
+// first index, also when it was written in place twice.
+TEST(RWStreamWaitingTest, PointersToObjectsWrittenInPlaceNameTheirFirstIndex) {
+  ASSERT_TRUE(kStepsRegistered);
+  RWCollectableString byPointer("p"), inPlace("i"), twice("t"), fresh("f"), after("a");
+  Steps writer;
+  writer.steps = {{&byPointer, true}, {&inPlace, false}, {&twice, false}, {&byPointer, true},
+                  {&twice, false},    {&inPlace, true},  {&after, false}, {&fresh, true},
+                  {&after, true},     {&twice, true},    {&fresh, true}};
+  const auto inPlaceString = [](vela_test::Bytes& bytes, const std::string& text) -> vela_test::Bytes& {
+    return bytes.u8(3).u16(rwids::kCollectableString).text(text);
+  };
+  vela_test::Bytes expected;
+  expected.newObject(Steps::kClassId);                  // index 0
+  expected.newObject(rwids::kCollectableString).text("p");  // 1
+  inPlaceString(expected, "i");                         // 2
+  inPlaceString(expected, "t");                         // 3
+  expected.backReference(1);
+  inPlaceString(expected, "t");                         // 4
+  expected.backReference(2);
+  inPlaceString(expected, "a");                         // 5
+  expected.newObject(rwids::kCollectableString).text("f");  // 6
+  expected.backReference(5).backReference(3).backReference(6);
+  RWStreamExtent extent;
+  EXPECT_EQ(bytesOf(writer, nullptr, &extent), expected.str());
+  // Reserved from its own last write, or from figures that fit it badly,
+  // the stream writes the same bytes.
+  EXPECT_EQ(bytesOf(writer, &extent), expected.str());
+  RWStreamExtent small{{{rwids::kCollectableString, 1, 1}, {Steps::kClassId, 0, 0}, {0x7E05, 3, 3}}};
+  EXPECT_EQ(bytesOf(writer, &small), expected.str());
+  RWStreamExtent large{{{rwids::kCollectableString, 5000, 5000}}};
+  EXPECT_EQ(bytesOf(writer, &large), expected.str());
+}
+
+// A write reserved from the last one writes what it wrote then, and says
+// it held as much: its tables would have grown many times over.
+TEST(RWStreamWaitingTest, AWriteReservedFromTheLastOneWritesTheSameBytes) {
+  OwnedList source;
+  std::vector<std::unique_ptr<RWCollectableString>> names;
+  RWOrdered pointers;
+  for (int i = 0; i < 5000; ++i) {
+    names.push_back(std::make_unique<RWCollectableString>("name " + std::to_string(i)));
+    pointers.append(names.back().get());
+  }
+  Steps writer;
+  writer.steps.emplace_back(&source.list, true);
+  writer.steps.emplace_back(&pointers, true);
+  for (const auto& name : names) writer.steps.emplace_back(name.get(), false);
+  RWStreamExtent first;
+  const std::string bytes = bytesOf(writer, nullptr, &first);
+  RWStreamExtent second;
+  EXPECT_EQ(bytesOf(writer, &first, &second), bytes);
+  const auto strings = [](const RWStreamExtent& extent) {
+    for (const RWStreamExtent::Class& known : extent.classes)
+      if (known.id == rwids::kCollectableString) return std::pair(known.entered, known.waiting);
+    return std::pair(std::size_t{0}, std::size_t{0});
+  };
+  // Every string of the lists entered the table; the names written in
+  // place after them waited, since no pointer to a string followed.
+  EXPECT_EQ(strings(first), std::pair(std::size_t{2701 + 5000}, std::size_t{5000}));
+  EXPECT_EQ(strings(second), strings(first));
+}
+
 // ---------------------------------------------------------------- never-shared classes
 
 // A value owned by one owner, registered as never shared.
