@@ -97,8 +97,13 @@ class LMFraction : public RWCollectable {
   friend bool operator==(const LMFraction& a, const LMFraction& b) {
     return a.numerator_ == b.numerator_ && a.denominator_ == b.denominator_;
   }
-  // Exact: compares a·d with c·b in 64 bits, so it never overflows.
-  friend bool operator<(const LMFraction& a, const LMFraction& b);
+  // Exact: compares a·d with c·b in 64 bits, so it never overflows (|a|·d
+  // and |c|·b stay below 2^63, unlike forming a − b). Inline: every cell
+  // read compares its width with zero.
+  friend bool operator<(const LMFraction& a, const LMFraction& b) {
+    return static_cast<std::int64_t>(a.numerator_) * b.denominator_ <
+           static_cast<std::int64_t>(b.numerator_) * a.denominator_;
+  }
   friend bool operator>(const LMFraction& a, const LMFraction& b) { return b < a; }
   friend bool operator<=(const LMFraction& a, const LMFraction& b) { return !(b < a); }
   friend bool operator>=(const LMFraction& a, const LMFraction& b) { return !(a < b); }

@@ -65,9 +65,9 @@ void TWSequencedItem::forgetItem() {
 void TWSequencedItem::refreshSource() {
   sourceStart_ = LMFraction(1);
   sourceLength_ = LMFraction(1);
-  // Most cells play strokes, which answer isSequence() false: no search of
-  // the class tree for them (this runs for every cell read).
-  auto* sequence = item_ != nullptr && item_->isSequence() ? dynamic_cast<TWRhythmicSequence*>(item_) : nullptr;
+  // Only sequences answer isSequence(), so the cast is exact and no search
+  // of the class tree is needed (this runs for every cell read).
+  auto* sequence = item_ != nullptr && item_->isSequence() ? static_cast<TWRhythmicSequence*>(item_) : nullptr;
   if (sequence == nullptr || subIndex_ >= sequence->cellCount()) return;
   sourceLength_ = sequence->cell(subIndex_)->width() * sequence->length();
   sourceStart_ = sequence->startOf(subIndex_) * sequence->length() + LMFraction(1);
