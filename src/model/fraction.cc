@@ -93,12 +93,6 @@ LMFraction::LMFraction(const RWCString& text) {
   *this = reduce(numerator, denominator);
 }
 
-LMFraction& LMFraction::operator=(std::int32_t whole) {
-  numerator_ = whole;
-  denominator_ = 1;
-  return *this;
-}
-
 std::int32_t LMFraction::integerPart() const {
   if (denominator_ == 1) return numerator_;
   // In 64 bits: int32 / uint32 would convert the numerator to unsigned.

@@ -55,7 +55,11 @@ class LMFraction : public RWCollectable {
   ~LMFraction() override = default;
 
   // n/1.
-  LMFraction& operator=(std::int32_t whole);
+  LMFraction& operator=(std::int32_t whole) {
+    numerator_ = whole;
+    denominator_ = 1;
+    return *this;
+  }
 
   // No floating point: a double would be truncated silently (0.75 -> 0).
   template <class Real>

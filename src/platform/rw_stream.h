@@ -325,8 +325,9 @@ class RWvistream {
   template <class T>
   T& restoreDiscarded() {
     static_assert(std::is_base_of_v<RWCollectable, T> && alignof(T) <= alignof(std::max_align_t));
-    // A sequence read throws one away, so they are placed side by side in
-    // blocks of the stream's own rather than allocated one by one.
+    // Every sequence read throws one away (its stored wrap point), so these
+    // values are placed side by side in blocks of the stream's own rather
+    // than allocated one by one.
     T* object = std::construct_at(static_cast<T*>(discardedSpace(sizeof(T))));
     try {
       discarded_.push_back(Discarded{object, false});
@@ -458,7 +459,7 @@ class RWvistream {
   };
   std::vector<Discarded> discarded_;
   std::vector<std::unique_ptr<std::max_align_t[]>> discardedBlocks_;
-  std::size_t discardedBlockUsed_ = 0;  // bytes of the last block
+  std::size_t discardedBlockUsed_ = 0;  // elements of the last block in use
   // The objects of discarded_, the first discardedIndexed_ of them.
   mutable RWIdentityTable discardedIndex_;
   mutable std::size_t discardedIndexed_ = 0;
