@@ -93,12 +93,6 @@ LMFraction::LMFraction(const RWCString& text) {
   *this = reduce(numerator, denominator);
 }
 
-LMFraction& LMFraction::operator=(std::int32_t whole) {
-  numerator_ = whole;
-  denominator_ = 1;
-  return *this;
-}
-
 std::int32_t LMFraction::integerPart() const {
   if (denominator_ == 1) return numerator_;
   // In 64 bits: int32 / uint32 would convert the numerator to unsigned.
@@ -110,50 +104,84 @@ namespace {
 
 // a/b ± c/d = (a·(d/g) ± c·(b/g)) / ((b/g)·d), g = gcd(b, d). Each product is
 // below 2^63 in magnitude and their sum below 2^64, so the numerator is exact
-// in 128 bits and its magnitude fits 64.
+// in 128 bits and its magnitude fits 64. `reduced` tells that the parts are
+// already in lowest terms.
 struct Sum {
   bool negative;
   std::uint64_t magnitude;
   std::uint64_t denominator;
+  bool reduced;
 };
 
-Sum addParts(std::int32_t a, std::uint32_t b, std::int32_t c, std::uint32_t d, bool subtract) {
-  std::uint64_t g = std::gcd<std::uint64_t, std::uint64_t>(b, d);
-  Wide left = static_cast<Wide>(a) * static_cast<Wide>(d / g);
-  Wide right = static_cast<Wide>(c) * static_cast<Wide>(b / g);
-  Wide top = subtract ? left - right : left + right;
+// `c` is the second operand's numerator with the operation's sign, so that
+// the negation of INT32_MIN needs no special case.
+Sum addParts(std::int64_t a, std::uint32_t b, std::int64_t c, std::uint32_t d) {
+  // With either denominator 1, or the two coprime, the sum is in lowest
+  // terms already: a prime of b·d divides just one of them, say b, and then
+  // neither a nor d, so it divides c·b but not a·d. Most sums of widths and
+  // beats are such; they skip the divisions and the second gcd.
+  // Equal denominators (cells of one split) need neither gcd nor division.
+  std::uint64_t g = 1;
+  std::uint64_t bg = b;
+  std::uint64_t dg = d;
+  if (b == d) {
+    g = b;
+    bg = dg = 1;
+  } else if (b != 1 && d != 1) {
+    g = std::gcd<std::uint64_t, std::uint64_t>(b, d);
+    if (g != 1) {
+      bg /= g;
+      dg /= g;
+    }
+  }
+  Wide top = static_cast<Wide>(a) * static_cast<Wide>(dg) + static_cast<Wide>(c) * static_cast<Wide>(bg);
   bool negative = top < 0;
   auto size = static_cast<std::uint64_t>(negative ? -top : top);
-  return Sum{negative, size, (b / g) * d};
+  return Sum{negative, size, bg * d, g == 1};
+}
+
+Sum lowestTerms(Sum sum) {
+  if (sum.reduced || sum.magnitude == 0) return sum;
+  std::uint64_t g = std::gcd(sum.magnitude, sum.denominator);
+  return Sum{sum.negative, sum.magnitude / g, sum.denominator / g, true};
 }
 
 }  // namespace
 
 LMFraction& LMFraction::operator+=(const LMFraction& other) {
-  Sum sum = addParts(numerator_, denominator_, other.numerator_, other.denominator_, false);
-  if (sum.magnitude == 0) return *this = LMFraction();
-  std::uint64_t g = std::gcd(sum.magnitude, sum.denominator);
-  return *this = narrow(sum.negative, sum.magnitude / g, sum.denominator / g);
+  if (other.numerator_ == 0) return *this;
+  Sum sum = lowestTerms(addParts(numerator_, denominator_, other.numerator_, other.denominator_));
+  return *this = narrow(sum.negative, sum.magnitude, sum.denominator);
 }
 
 LMFraction& LMFraction::operator-=(const LMFraction& other) {
-  Sum sum = addParts(numerator_, denominator_, other.numerator_, other.denominator_, true);
-  if (sum.magnitude == 0) return *this = LMFraction();
-  std::uint64_t g = std::gcd(sum.magnitude, sum.denominator);
-  return *this = narrow(sum.negative, sum.magnitude / g, sum.denominator / g);
+  if (other.numerator_ == 0) return *this;
+  Sum sum = lowestTerms(
+      addParts(numerator_, denominator_, -static_cast<std::int64_t>(other.numerator_), other.denominator_));
+  return *this = narrow(sum.negative, sum.magnitude, sum.denominator);
 }
 
 LMFraction& LMFraction::operator*=(const LMFraction& other) {
   if (numerator_ == 0) return *this;
   if (other.numerator_ == 0) return *this = LMFraction();
   // Cross-reduce: (a/g1)·(c/g2) / ((b/g2)·(d/g1)), g1 = gcd(|a|, d),
-  // g2 = gcd(|c|, b); in lowest terms when both operands are.
+  // g2 = gcd(|c|, b); in lowest terms when both operands are. A
+  // denominator of 1 makes its gcd 1 without computing it.
   std::uint64_t a = magnitude(numerator_);
+  std::uint64_t b = denominator_;
   std::uint64_t c = magnitude(other.numerator_);
-  std::uint64_t g1 = std::gcd<std::uint64_t, std::uint64_t>(a, other.denominator_);
-  std::uint64_t g2 = std::gcd<std::uint64_t, std::uint64_t>(c, denominator_);
-  return *this = narrow((numerator_ < 0) != (other.numerator_ < 0), (a / g1) * (c / g2),
-                        (denominator_ / g2) * (other.denominator_ / g1));
+  std::uint64_t d = other.denominator_;
+  std::uint64_t g1 = d == 1 ? 1 : std::gcd(a, d);
+  std::uint64_t g2 = b == 1 ? 1 : std::gcd(c, b);
+  if (g1 != 1) {
+    a /= g1;
+    d /= g1;
+  }
+  if (g2 != 1) {
+    c /= g2;
+    b /= g2;
+  }
+  return *this = narrow((numerator_ < 0) != (other.numerator_ < 0), a * c, b * d);
 }
 
 LMFraction& LMFraction::operator/=(const LMFraction& other) {
@@ -172,12 +200,6 @@ LMFraction operator+(const LMFraction& a, const LMFraction& b) { return LMFracti
 LMFraction operator-(const LMFraction& a, const LMFraction& b) { return LMFraction(a) -= b; }
 LMFraction operator*(const LMFraction& a, const LMFraction& b) { return LMFraction(a) *= b; }
 LMFraction operator/(const LMFraction& a, const LMFraction& b) { return LMFraction(a) /= b; }
-
-bool operator<(const LMFraction& a, const LMFraction& b) {
-  // |a|·d and |c|·b stay below 2^63: no overflow, unlike forming a − b.
-  return static_cast<std::int64_t>(a.numerator_) * b.denominator_ <
-         static_cast<std::int64_t>(b.numerator_) * a.denominator_;
-}
 
 bool LMFraction::isEqual(const RWCollectable* other) const {
   auto* fraction = dynamic_cast<const LMFraction*>(other);
@@ -205,7 +227,7 @@ void LMFraction::restoreGuts(RWvistream& in) {
   // value that is not canonical can only come from a damaged file.
   bool canonical = denominator != 0 &&
                    (numerator == 0 ? denominator == 1
-                                   : std::gcd<std::uint64_t, std::uint64_t>(
+                                   : denominator == 1 || std::gcd<std::uint64_t, std::uint64_t>(
                                          magnitude(numerator), denominator) == 1);
   if (!canonical)
     throw RWCorruptStreamError("stored fraction " + std::to_string(numerator) + "/" +

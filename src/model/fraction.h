@@ -55,7 +55,11 @@ class LMFraction : public RWCollectable {
   ~LMFraction() override = default;
 
   // n/1.
-  LMFraction& operator=(std::int32_t whole);
+  LMFraction& operator=(std::int32_t whole) {
+    numerator_ = whole;
+    denominator_ = 1;
+    return *this;
+  }
 
   // No floating point: a double would be truncated silently (0.75 -> 0).
   template <class Real>
@@ -97,8 +101,13 @@ class LMFraction : public RWCollectable {
   friend bool operator==(const LMFraction& a, const LMFraction& b) {
     return a.numerator_ == b.numerator_ && a.denominator_ == b.denominator_;
   }
-  // Exact: compares a·d with c·b in 64 bits, so it never overflows.
-  friend bool operator<(const LMFraction& a, const LMFraction& b);
+  // Exact: compares a·d with c·b in 64 bits, so it never overflows (|a|·d
+  // and |c|·b stay below 2^63, unlike forming a − b). Inline: every cell
+  // read compares its width with zero.
+  friend bool operator<(const LMFraction& a, const LMFraction& b) {
+    return static_cast<std::int64_t>(a.numerator_) * b.denominator_ <
+           static_cast<std::int64_t>(b.numerator_) * a.denominator_;
+  }
   friend bool operator>(const LMFraction& a, const LMFraction& b) { return b < a; }
   friend bool operator<=(const LMFraction& a, const LMFraction& b) { return !(b < a); }
   friend bool operator>=(const LMFraction& a, const LMFraction& b) { return !(a < b); }

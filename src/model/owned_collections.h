@@ -8,7 +8,9 @@
 // members are refused, and a failed read destroys the members it created.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "platform/rw_hashed.h"
@@ -51,11 +53,36 @@ class TWOwnedOrdered : public RWOrdered {
 
   T* member(std::size_t i) const { return static_cast<T*>(at(i)); }
 
+  // The members read wait in a buffer of fixed size and join the list a
+  // buffer at a time: a usual list grows once, to its size, and the members
+  // created are those joined since the read began and those waiting.
   void restoreGuts(RWvistream& in) override {
     RWCollectable::restoreGuts(in);
-    std::size_t before = entries();
-    owned_detail::readOwned<T>(
-        in, [this](T* member) { append(member); }, [this, before] { truncate(before); });
+    const std::size_t before = entries();
+    std::uint32_t count;
+    in >> count;
+    RWCollectable* waiting[32];
+    std::size_t held = 0;
+    try {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        bool isNew = false;
+        T* member = in.restoreTyped<T>(isNew);
+        if (member == nullptr) throw RWCorruptStreamError("null member in a list of owned objects");
+        if (!isNew) throw RWCorruptStreamError("an owned object is referred to twice");
+        waiting[held++] = member;
+        if (held == std::size(waiting)) {
+          append(waiting, held);
+          held = 0;
+        }
+      }
+      append(waiting, held);
+    } catch (...) {
+      std::vector<RWCollectable*> created(begin() + static_cast<std::ptrdiff_t>(before), end());
+      truncate(before);
+      for (RWCollectable* member : created) delete member;
+      for (std::size_t i = 0; i < held; ++i) delete waiting[i];
+      throw;
+    }
   }
   using RWOrdered::restoreGuts;
 };

@@ -11,7 +11,7 @@ TWSequencedItem::TWSequencedItem() = default;
 
 TWSequencedItem::TWSequencedItem(const LMFraction& width, TWRhythmicItem* item, std::uint16_t subIndex,
                                  TWRhythmicSequence* owner)
-    : width_(width), subIndex_(subIndex), owner_(owner), item_(item) {
+    : width_(width), owner_(owner), item_(item), subIndex_(subIndex) {
   refreshSource();
   takeEntry();
 }
@@ -19,11 +19,11 @@ TWSequencedItem::TWSequencedItem(const LMFraction& width, TWRhythmicItem* item, 
 TWSequencedItem::TWSequencedItem(const TWSequencedItem& other)
     : RWCollectable(other),
       width_(other.width_),
-      subIndex_(other.subIndex_),
       sourceLength_(other.sourceLength_),
       sourceStart_(other.sourceStart_),
       item_(other.item_),
-      record_(other.record_ ? std::make_unique<TWSpecificSequence>(*other.record_) : nullptr) {}
+      record_(other.record_ ? std::make_unique<TWSpecificSequence>(*other.record_) : nullptr),
+      subIndex_(other.subIndex_) {}
 
 TWSequencedItem::~TWSequencedItem() { giveBackEntry(); }
 
@@ -63,14 +63,22 @@ void TWSequencedItem::forgetItem() {
 }
 
 void TWSequencedItem::refreshSource() {
-  sourceStart_ = LMFraction(1);
-  sourceLength_ = LMFraction(1);
-  // Most cells play strokes, which answer isSequence() false: no search of
-  // the class tree for them (this runs for every cell read).
-  auto* sequence = item_ != nullptr && item_->isSequence() ? dynamic_cast<TWRhythmicSequence*>(item_) : nullptr;
-  if (sequence == nullptr || subIndex_ >= sequence->cellCount()) return;
-  sourceLength_ = sequence->cell(subIndex_)->width() * sequence->length();
-  sourceStart_ = sequence->startOf(subIndex_) * sequence->length() + LMFraction(1);
+  // This runs for every cell read: no temporaries for the usual 1, and the
+  // products formed in place.
+  sourceStart_ = 1;
+  sourceLength_ = 1;
+  // Only sequences answer isSequence(), so the cast is exact and no search
+  // of the class tree is needed.
+  if (item_ == nullptr || !item_->isSequence()) return;
+  const auto* sequence = static_cast<const TWRhythmicSequence*>(item_);
+  if (subIndex_ >= sequence->cellCount()) return;
+  LMFraction length = sequence->cell(subIndex_)->width();
+  length *= sequence->length();
+  sourceLength_ = length;
+  LMFraction start = sequence->startOf(subIndex_);
+  start *= sequence->length();
+  start += LMFraction(1);
+  sourceStart_ = start;
 }
 
 void TWSequencedItem::setSource(const LMFraction& start, const LMFraction& length) {

@@ -129,13 +129,14 @@ class TWSequencedItem : public RWCollectable {
   void takeEntry();
   void giveBackEntry();
 
+  // The small fields last, together: a base holds some 100,000 cells.
   LMFraction width_{1};
-  std::uint16_t subIndex_ = 0;
   LMFraction sourceLength_{1};
   LMFraction sourceStart_{1};
   TWRhythmicSequence* owner_ = nullptr;
-  bool legacyStroke_ = false;
   TWRhythmicItem* item_ = nullptr;
   std::unique_ptr<TWSpecificSequence> record_;
+  std::uint16_t subIndex_ = 0;
+  bool legacyStroke_ = false;
   bool holdsEntry_ = false;
 };

@@ -77,6 +77,10 @@ RWCollectable* RWOrdered::append(RWCollectable* member) {
   return member;
 }
 
+void RWOrdered::append(RWCollectable* const* members, std::size_t count) {
+  members_.insert(members_.end(), members, members + count);
+}
+
 RWCollectable* RWOrdered::insertAt(std::size_t i, RWCollectable* member) {
   if (i > members_.size()) outOfBounds(i, members_.size());
   members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i), member);

@@ -71,6 +71,8 @@ class RWOrdered : public RWCollection {
   std::size_t entries() const override { return members_.size(); }
   RWCollectable* insert(RWCollectable* member) override { return append(member); }
   RWCollectable* append(RWCollectable* member);
+  // Appends `count` members in their order, growing the list once.
+  void append(RWCollectable* const* members, std::size_t count);
   RWCollectable* prepend(RWCollectable* member) { return insertAt(0, member); }
   // Inserts before position `i` (i == entries() appends); throws RWBoundsError.
   RWCollectable* insertAt(std::size_t i, RWCollectable* member);

@@ -269,7 +269,29 @@ class RWvistream::NestingGuard {
   RWvistream& in_;
 };
 
-RWvistream::~RWvistream() = default;
+RWvistream::~RWvistream() {
+  for (const Discarded& held : discarded_) {
+    if (held.allocated)
+      delete held.object;
+    else
+      std::destroy_at(held.object);  // its space goes with discardedBlocks_
+  }
+}
+
+void* RWvistream::discardedSpace(std::size_t size) {
+  constexpr std::size_t kUnit = sizeof(std::max_align_t);
+  constexpr std::size_t kBlockUnits = 512;  // 8 KiB
+  const std::size_t units = (size + kUnit - 1) / kUnit;
+  // A value larger than a block (none of the library's) has one of its own,
+  // taken as full.
+  if (discardedBlocks_.empty() || discardedBlockUsed_ + units > kBlockUnits) {
+    discardedBlocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(std::max(units, kBlockUnits)));
+    discardedBlockUsed_ = 0;
+  }
+  void* place = discardedBlocks_.back().get() + discardedBlockUsed_;
+  discardedBlockUsed_ += units;
+  return place;
+}
 
 void RWvistream::takeBytes(void* bytes, std::size_t count) {
   auto* to = static_cast<std::uint8_t*>(bytes);
@@ -352,15 +374,15 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   if (object == nullptr) throw RWUnknownClassError(id);
   const auto index = static_cast<std::uint32_t>(read_.size());
   read_.push_back(object.get());
-  // Linked in front of the children of the object whose read creates it.
-  firstChild_.push_back(0);
-  nextSibling_.push_back(0);
-  if (!reading_.empty()) {
-    nextSibling_[index] = firstChild_[reading_.back()];
-    firstChild_[reading_.back()] = index + 1;
+  // A child of a plain collection, which holds it without owning it.
+  if (!reading_.empty() && reading_.back() != kNotPlain) plainChildren_[reading_.back()].push_back(index);
+  std::uint32_t children = kNotPlain;
+  if (isPlainCollection(*object)) {
+    children = static_cast<std::uint32_t>(plainChildren_.size());
+    plainChildren_.emplace_back();
+    plainIndex_.insert_or_assign(object.get(), children);
   }
-  if (isPlainCollection(*object)) plainIndex_.insert_or_assign(object.get(), index);
-  reading_.push_back(index);
+  reading_.push_back(children);
   // On failure the object is destroyed here; its slot is left dangling,
   // which is safe only because the failure also closes the stream.
   try {
@@ -403,8 +425,10 @@ std::vector<RWCollectable*> RWvistream::createdWith(const std::vector<RWCollecta
     if (found == plainIndex_.end()) continue;
     // Every child of a plain collection is one of its members new in the
     // stream; they are alive, since the collection's read completed.
-    for (std::uint32_t child = firstChild_[found->second]; child != 0; child = nextSibling_[child - 1]) {
-      RWCollectable* member = read_[child - 1];
+    // Latest first, as they were always taken.
+    const std::vector<std::uint32_t>& children = plainChildren_[found->second];
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      RWCollectable* member = read_[*child];
       if (member != nullptr && !isAdopted(member)) pending.push_back(member);
     }
   }
@@ -424,8 +448,7 @@ RWCollectable* RWvistream::restoreHeld() {
   RWCollectable* object = restorePointer(created);
   if (!created) return object;
   for (RWCollectable* held : createdWith({object})) {
-    discardedIndex_.insert(held, 0);
-    discarded_.emplace_back(held);
+    discarded_.push_back(Discarded{held, true});
     forget(held);
   }
   return object;
@@ -449,8 +472,6 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
     if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
     if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
     read_.push_back(&object);
-    firstChild_.push_back(0);
-    nextSibling_.push_back(0);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;

@@ -391,12 +391,19 @@ class RWvistream {
   // reference in the same stream may point back at it.
   template <class T>
   T& restoreDiscarded() {
-    auto held = std::make_unique<T>();
-    T& object = *held;
-    discardedIndex_.insert(held.get(), 0);
-    discarded_.push_back(std::move(held));
-    restoreInPlace(object);
-    return object;
+    static_assert(std::is_base_of_v<RWCollectable, T> && alignof(T) <= alignof(std::max_align_t));
+    // Every sequence read throws one away (its stored wrap point), so these
+    // values are placed side by side in blocks of the stream's own rather
+    // than allocated one by one.
+    T* object = std::construct_at(static_cast<T*>(discardedSpace(sizeof(T))));
+    try {
+      discarded_.push_back(Discarded{object, false});
+    } catch (...) {
+      std::destroy_at(object);
+      throw;
+    }
+    restoreInPlace(*object);
+    return *object;
   }
   // Reads a reference whose object the reader only notes, as a marker (the
   // legacy stroke of an old cell). An object new in the stream that no
@@ -407,7 +414,12 @@ class RWvistream {
   // Whether `object` is one the stream keeps only until it ends: a reader
   // whose result outlives the stream must not keep a reference to it.
   bool isDiscarded(const RWCollectable* object) const {
-    return discardedIndex_.size() != 0 && discardedIndex_.find(object) != RWIdentityTable::kAbsent;
+    if (discarded_.empty()) return false;
+    // Asked seldom, and only by a few readers: the table is brought up to
+    // date when asked, not at every value thrown away.
+    while (discardedIndexed_ < discarded_.size())
+      discardedIndex_.insert(discarded_[discardedIndexed_++].object, 0);
+    return discardedIndex_.find(object) != RWIdentityTable::kAbsent;
   }
   // For a reader about to destroy `object`, which it read and throws away
   // while the stream goes on: later back references to it read as null
@@ -441,9 +453,18 @@ class RWvistream {
   const RWCString& version() const { return version_; }
   // True when the file's tag sorts at or after `tag` (bytewise, so "VN3000"
   // lies between "VN300" and "VN304").
-  // Asked once a cell on a load, so the tag is compared in place.
+  // Asked once a cell on a load, so the tag is compared in place, byte by
+  // byte as unsigned values (the order of std::string_view::compare),
+  // without a call for its length and another for the comparison.
   bool readsAtLeast(const char* tag) const {
-    return std::string_view(version_.data(), version_.length()).compare(tag) >= 0;
+    const char* version = version_.data();
+    const std::size_t length = version_.length();
+    for (std::size_t i = 0;; ++i) {
+      if (tag[i] == '\0') return true;  // the tag is a prefix of the version
+      if (i == length) return false;    // the version is a proper prefix of the tag
+      if (version[i] != tag[i])
+        return static_cast<unsigned char>(version[i]) > static_cast<unsigned char>(tag[i]);
+    }
   }
 
   RWStreamServices& services() { return services_; }
@@ -482,18 +503,33 @@ class RWvistream {
   RWCollectable* readNewObject(RWClassID id);
   void checkUsable() const;
 
+  // Space for a value thrown away, in the stream's blocks.
+  void* discardedSpace(std::size_t size);
+
   std::vector<RWCollectable*> read_;
-  // Which read created which object: for each entry of read_, 1 + the index
-  // of the first object its read created and of the next object created by
-  // the same read (0: none), as lists threaded through two arrays.
-  std::vector<std::uint32_t> firstChild_;
-  std::vector<std::uint32_t> nextSibling_;
-  // Where in read_ each plain collection new in the stream stands.
+  // Which read created which object, kept only for the plain collections
+  // new in the stream (createdWith follows no other object's): for each, the
+  // indexes in read_ of the objects its read created, in order.
+  std::vector<std::vector<std::uint32_t>> plainChildren_;
+  // Which entry of plainChildren_ each plain collection new in the stream has.
   std::unordered_map<const RWCollectable*, std::uint32_t> plainIndex_;
-  // Indexes in read_ of the objects by pointer being read, innermost last.
+  // For each object by pointer being read, innermost last: its entry of
+  // plainChildren_, or kNotPlain.
+  static constexpr std::uint32_t kNotPlain = UINT32_MAX;
   std::vector<std::uint32_t> reading_;
-  std::vector<std::unique_ptr<RWCollectable>> discarded_;
-  RWIdentityTable discardedIndex_;  // the objects of discarded_
+  // Values thrown away and objects held, destroyed in this order when the
+  // stream ends; those of restoreDiscarded live in discardedBlocks_, the
+  // others (restoreHeld) were allocated on their own.
+  struct Discarded {
+    RWCollectable* object;
+    bool allocated;
+  };
+  std::vector<Discarded> discarded_;
+  std::vector<std::unique_ptr<std::max_align_t[]>> discardedBlocks_;
+  std::size_t discardedBlockUsed_ = 0;  // elements of the last block in use
+  // The objects of discarded_, the first discardedIndexed_ of them.
+  mutable RWIdentityTable discardedIndex_;
+  mutable std::size_t discardedIndexed_ = 0;
   std::unordered_set<const RWCollectable*> adopted_;
   // Creation functions by class, remembered while the factory is unchanged.
   struct Creator {

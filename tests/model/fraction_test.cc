@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/rw_stream.h"
 
@@ -390,6 +391,19 @@ TEST(LMFractionTest, PropertySmallValuesMatchExactArithmetic) {
     // Beat arithmetic round trip: (x + y) − y == x.
     EXPECT_EQ((x + y) - y, x);
   }
+}
+
+// Every pair of operands at the edges the arithmetic treats apart: zero,
+// whole numbers (denominator 1), equal and coprime denominators, and the
+// extremes of both fields, whose results reduce into range or overflow.
+TEST(LMFractionTest, EdgeOperandsMatchExactArithmetic) {
+  const std::int32_t numerators[] = {0, 1, -1, 2, 3, -3, 7, kMax, kMin, kMax - 1, kMin + 1, 65536};
+  const std::uint32_t denominators[] = {1, 2, 3, 16, 65536, 65537, 2147483648u, kMaxDen, kMaxDen - 1};
+  std::vector<LMFraction> values;
+  for (std::int32_t n : numerators)
+    for (std::uint32_t d : denominators) values.push_back(F(n, d));
+  for (const LMFraction& x : values)
+    for (const LMFraction& y : values) checkAgainstReference(x, y);
 }
 
 TEST(LMFractionTest, PropertyFullRangeDetectsEveryOverflow) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/rw_collections.h"
 #include "platform/rw_factory.h"
@@ -155,6 +156,46 @@ TEST(RWStreamTest, RegressionBackReferenceToADiscardedFieldStaysValid) {
   EXPECT_EQ(later->value(), 7);
 }
 
+// Values thrown away are kept side by side in the stream's blocks: many of
+// them, of more than one size, stay readable through back references until
+// the stream ends, are told apart from objects the reader owns, and are all
+// freed with the stream (a leak under the address sanitizer otherwise).
+TEST(RWStreamTest, ManyDiscardedValuesStayValidUntilTheStreamEnds) {
+  std::vector<std::unique_ptr<RWCollectable>> values;
+  for (int i = 0; i < 600; ++i) {
+    if (i % 3 == 0)
+      values.push_back(std::make_unique<RWCollectableInt>(i));
+    else
+      values.push_back(std::make_unique<RWCollectableString>("value " + std::to_string(i) + std::string(30, 'x')));
+  }
+  RWCollectableString owned("owned");
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    for (const auto& value : values) value->recursiveSaveOn(out);
+    out << values.front().get() << values[301].get() << values.back().get() << &owned;
+  }
+  RWpistream in(bytes);
+  for (int i = 0; i < 600; ++i) {
+    if (i % 3 == 0)
+      in.restoreDiscarded<RWCollectableInt>();
+    else
+      in.restoreDiscarded<RWCollectableString>();
+  }
+  for (int i : {0, 301, 599}) {
+    bool created = true;
+    RWCollectable* later = in.restorePointer(created);
+    EXPECT_FALSE(created);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later->isEqual(values[i].get())) << i;
+    EXPECT_TRUE(in.isDiscarded(later)) << i;
+  }
+  std::unique_ptr<RWCollectable> fresh(in.restorePointer());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(in.isDiscarded(fresh.get()));
+  EXPECT_TRUE(fresh->isEqual(&owned));
+}
+
 TEST(RWStreamTest, UnregisteredClassIsRefusedOnBothSides) {
   class Unregistered : public RWCollectable {
    public:
@@ -287,7 +328,9 @@ TEST(RWStreamTest, VersionTagsCompareAsText) {
   } cases[] = {
       {"VN300", "VN304", false}, {"VN309", "VN304", true},  {"VN304", "VN304", true},
       {"VN3000", "VN300", true}, {"VN3000", "VN304", false}, {"VN300", "VN3000", false},
-      {"VN309", "VN306", true},  {"VN306", "VN308", false},
+      {"VN309", "VN306", true},  {"VN306", "VN308", false}, {"", "VN300", false},
+      {"VN300", "", true},       {"", "", true},          {"VN3\xC0", "VN30", true},
+      {"VN\x01", "VN\xFF", false}, {"VN\xFF", "VN\x01", true}, {"VN30", "VN300", false},
   };
   std::istringstream none;
   RWpistream in(none);
