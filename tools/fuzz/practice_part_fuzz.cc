@@ -1,7 +1,8 @@
 // libFuzzer harness for the practice parts: any bytes in "Part1.vnp" go
 // through the compositions manager's practice-part load. A part that loads
 // must be saved back (when its three tracks are arranged) and load again;
-// one that does not leaves a stand-in that is never saved over the file.
+// one that does not gets the bundled part in its place, or a stand-in that
+// is never saved over the file.
 // Nothing may crash, trip a sanitizer or leak.
 #include <unistd.h>
 
@@ -68,16 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   services.notes = &notes;
   services.strokes = &strokes;
   auto compositions = std::make_unique<TWCompositionsMgr>(bases, services);
-  const bool loaded = compositions->loadPracticePart(1, directory);
+  using Load = TWCompositionsMgr::TWPracticePartLoad;
+  const Load load = compositions->loadPracticePart(1, directory);
   const TWComposition* part = compositions->composition(1);
   if (part == nullptr || !part->practicePart()) __builtin_trap();
-  if (!loaded) {
+  if (load == Load::standIn) {
     // The stand-in must not replace the file it stands in for.
     if (!part->path().empty() || !compositions->savePracticeParts() || slurp(path) != input) __builtin_trap();
     return 0;
   }
+  // The bundled part took the damaged file's path on purpose: shut-down
+  // writes it there, so there is nothing of the input left to keep.
+  if (load == Load::bundled) return 0;
   if (compositions->savePracticeParts()) {
-    if (!compositions->loadPracticePart(1, directory)) __builtin_trap();
+    if (compositions->loadPracticePart(1, directory) != Load::read) __builtin_trap();
   } else if (slurp(path) != input) {
     __builtin_trap();  // a part that cannot be saved leaves the file as it was
   }
