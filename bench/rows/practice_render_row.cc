@@ -1,7 +1,8 @@
 // Row "practice render": a four-hour practice part (tabla, harmonium and
 // tanpura over the bundled bases, the tempo rising every eight cycles)
-// rendered to MIDI events and written as a MIDI file, against writing the
-// same bytes plainly.
+// rendered to MIDI events and written as a MIDI file, as the playback
+// manager does when the part is played, against writing the same bytes
+// plainly.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "host/core.h"
 #include "library/factory.h"
 #include "perform/midi_file.h"
+#include "perform/playback_mgr.h"
 #include "perform/practice_timing.h"
 #include "perform/sequencer.h"
 #include "bundled_practice.h"
@@ -43,22 +45,24 @@ int main() {
   const std::string path = folder + "/Practice.mid";
   const std::string plainPath = folder + "/plain.bin";
 
+  // The render as playing the part asks for it, notes listed: the file
+  // written must hold the same bytes.
   TWRenderOptions options;
   options.preferences = &core.preferences();
   std::size_t events = 0;
   std::vector<std::uint8_t> bytes;
   {
     const TWRenderedComposition rendered = TWSequencer::render(practice, options);
+    events = rendered.eventCount();
     bytes = TWMidiFile::bytes(rendered);
   }
+  // What playing a practice track writes for the player.
+  TWPlaybackMgr& playback = core.playback();
+  playback.setMidiExport(false);
+  playback.setCompositionPlay(false);
   const Pair render = timePair(
       kRuns,
-      [&] {
-        const TWRenderedComposition rendered = TWSequencer::render(practice, options);
-        events = rendered.eventCount();
-        std::string error;
-        check(TWMidiFile::write(path, rendered, &error), "the MIDI file is not written: " + error);
-      },
+      [&] { check(playback.writeMidiFile(&practice, path), "the MIDI file is not written"); },
       [&] { writePlain(plainPath, bytes.data(), bytes.size()); });
   const std::string written = readPlain(path);
   check(written.size() == bytes.size() && std::memcmp(written.data(), bytes.data(), bytes.size()) == 0,

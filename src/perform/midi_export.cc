@@ -43,6 +43,7 @@ bool TWMidiExporter::writeExport(const TWComposition& composition, const std::st
   TWRenderOptions options;
   options.midiExport = true;
   options.compositionPlay = false;
+  options.listNotes = false;  // only written
   options.preferences = &preferences_;
   const TWRenderedComposition rendered = TWSequencer::render(composition, options);
   return TWMidiFile::write(nativePath(path), rendered);

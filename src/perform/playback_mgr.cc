@@ -39,11 +39,14 @@ std::uint32_t unitsOf(const LMFraction& beats) {
 
 TWPlaybackMgr::TWPlaybackMgr(const TWPreferences& preferences) : preferences_(preferences) {
   TWPatchTable::addDefaults(patches_);
-  // Render as this manager's flags say and write the file beside, then rename.
+  // Render as this manager's flags say and write the file beside, then
+  // rename. The player reads the file and reports notes by their running
+  // number per channel; nothing reads the render's list of notes.
   midiWriter_ = [this](TWComposition& composition, const std::string& fileName) {
     TWRenderOptions options;
     options.midiExport = midiExport_;
     options.compositionPlay = compositionPlay_;
+    options.listNotes = false;
     options.preferences = &preferences_;
     return TWMidiFile::write(nativePath(fileName), TWSequencer::render(composition, options));
   };

@@ -130,6 +130,7 @@ std::int64_t TWSequencer::renderTrack(const TWInstrumentTrack& track, std::int64
     const bool repeats = practice || style_.midiExport;
     const bool drone = instrument->isDrone() && practice;
     TWTrackPass pass(track, out, style_, baseVelocity_, !practice && track.ownsInstrument());
+    pass.setListingNotes(options_.listNotes);
     const LMFraction length = arrangement->length();
     std::vector<TWSequencedPoint> points;
     for (std::size_t i = 0; i < arrangement->volumePoints().entries(); ++i)

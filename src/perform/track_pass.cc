@@ -82,6 +82,7 @@ TWTrackPass::Stroke TWTrackPass::resolve(const TWAnyStroke& stroke) const {
   resolved.keyPart = resolved.sound->keySharingPart();
   resolved.key = resolved.sound->keyFor(stroke.note(), track_.sa(), patch_);
   resolved.velocity = TWTrackPass::velocity(baseVelocity_, stroke.emphasis());
+  resolved.listed = listingNotes_ && resolved.velocity > 0;
   resolved.pitch = stroke.pitch();
   resolved.mute = stroke.isMute();
   if (patch_ != nullptr) {
@@ -144,7 +145,7 @@ void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cel
     return;
   }
   into.addEvent(TWMIDIEvent::noteOn(start, channel, stroke.key, stroke.velocity));
-  if (stroke.velocity > 0)
+  if (stroke.listed)
     out_.notes.push_back(TWRenderedNote{TWMIDIEvent::tickOf(start), static_cast<std::uint32_t>(cell),
                                         static_cast<std::uint32_t>(passIndex_), static_cast<std::uint8_t>(channel),
                                         static_cast<std::uint8_t>(track_.channel()),

@@ -41,6 +41,9 @@ class TWTrackPass : public TWRenderTarget {
 
   // The pass being rendered (0 first), recorded with each note.
   void setPassIndex(std::size_t pass) { passIndex_ = pass; }
+  // Whether the notes struck are listed in the track's notes (they are
+  // unless a render leaves them out); set before the first stroke.
+  void setListingNotes(bool on) { listingNotes_ = on; }
 
   // While recording, the calls of the model's walk are kept (and played as
   // they come); recording again drops what was kept.
@@ -70,6 +73,8 @@ class TWTrackPass : public TWRenderTarget {
     std::uint16_t channel = 0;
     bool alternate = false;
     bool mute = false;
+    // Whether its note is listed: it sounds, and the render lists notes.
+    bool listed = false;
     // Whether a bend goes before the note, from key bendFrom to bendTo; its
     // event (at tick 0) made once.
     bool bends = false;
@@ -105,6 +110,7 @@ class TWTrackPass : public TWRenderTarget {
   std::int32_t baseVelocity_;
   bool innerVolumePoints_;
   std::size_t passIndex_ = 0;
+  bool listingNotes_ = true;
   bool recording_ = false;
   std::vector<Call> calls_;
   std::vector<Stroke> strokes_;

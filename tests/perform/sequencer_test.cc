@@ -12,6 +12,7 @@
 #include "instruments/instrument.h"
 #include "model/specific_sequence.h"
 #include "perform/bundled_render_fixture.h"
+#include "perform/midi_file.h"
 #include "perform/sequencer.h"
 #include "perform/track_pass.h"
 
@@ -242,6 +243,65 @@ TEST_F(BundledRender, ReplayedPassesMakeWhatWalkingEveryPassMakes) {
       ramps += e.kind() == TWMIDIEvent::kControl && e.data1 == 11;
     }
     EXPECT_GT(track == inner.track(0) ? ramps : bends, 2 * std::size(passes)) << track->name().str();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A render made only to be written leaves the notes out; its events, and
+// so the file, are those of a render that lists them: a practice part with
+// a tempo rise and a drone, played and exported, and a main composition
+// with a glide played and exported with General MIDI programs.
+TEST_F(BundledRender, LeavingTheNotesOutChangesNoByteOfTheFile) {
+  std::unique_ptr<TWRhythmicCycle> tune(static_cast<TWRhythmicCycle*>(aroha->clone()));
+  tune->cell(0)->setMeend(2, 60, false, 0, 0);
+  const TWCompositionServices& services = core.compositions().compositionServices();
+  auto practice = itemComposition(teentaal, "Tabla", 1);
+  practice->adoptTrack(std::make_unique<TWInstrumentTrack>("Harmonium", practice.get(), tune.get(), services));
+  practice->adoptTrack(std::make_unique<TWInstrumentTrack>("Tanpura", practice.get(), drone, services));
+  practice->track(1)->setChannel(1);
+  practice->track(2)->setChannel(2);
+  practice->assignAlternateChannels();
+  practice->setPracticePart(true);
+  practice->setIncreaseBy(5);
+  practice->setAvartans(1);
+  practice->setDuration(600);
+  auto main = itemComposition(tune.get(), "Harmonium", 3);
+  main->adoptTrack(std::make_unique<TWInstrumentTrack>("Tabla", main.get(), teentaal, services));
+  main->track(1)->setChannel(1);
+
+  struct Case {
+    const char* name;
+    const TWComposition* composition;
+    bool midiExport;
+    bool compositionPlay;
+    std::int32_t patchType;
+  };
+  const Case cases[] = {
+      {"practice played", practice.get(), false, false, 0},
+      {"practice exported", practice.get(), true, false, 2},
+      {"main played", main.get(), false, true, 0},
+      {"main exported, General MIDI", main.get(), true, false, 1},
+  };
+  for (const Case& c : cases) {
+    core.preferences().exportPatchType = c.patchType;
+    TWRenderOptions options;
+    options.midiExport = c.midiExport;
+    options.compositionPlay = c.compositionPlay;
+    options.preferences = &core.preferences();
+    const TWRenderedComposition listed = TWSequencer::render(*c.composition, options);
+    options.listNotes = false;
+    const TWRenderedComposition unlisted = TWSequencer::render(*c.composition, options);
+    ASSERT_EQ(listed.tracks.size(), unlisted.tracks.size()) << c.name;
+    std::size_t notes = 0;
+    for (std::size_t i = 0; i < listed.tracks.size(); ++i) {
+      notes += listed.tracks[i].notes.size();
+      EXPECT_TRUE(unlisted.tracks[i].notes.empty()) << c.name << " track " << i;
+    }
+    EXPECT_GT(notes, 20u) << c.name;
+    EXPECT_EQ(TWMidiFile::bytes(listed), TWMidiFile::bytes(unlisted)) << c.name;
   }
 }
 
