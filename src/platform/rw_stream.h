@@ -128,6 +128,13 @@ inline void encode(U value, std::uint8_t* bytes) {
 }
 template <class U>
 inline U decode(const std::uint8_t* bytes) {
+  // One load where the host is little-endian: compilers do not always merge
+  // the byte loads below, and every value read comes through here.
+  if constexpr (std::endian::native == std::endian::little) {
+    U value;
+    std::memcpy(&value, bytes, sizeof(U));
+    return value;
+  }
   U value = 0;
   for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>(value | (U(bytes[i]) << (8 * i)));
   return value;
@@ -531,7 +538,9 @@ class RWvistream {
   mutable RWIdentityTable discardedIndex_;
   mutable std::size_t discardedIndexed_ = 0;
   std::unordered_set<const RWCollectable*> adopted_;
-  // Creation functions by class, remembered while the factory is unchanged.
+  // Creation functions by class, remembered while the factory is unchanged
+  // (checkCreators, as each outermost object read begins).
+  void checkCreators();
   struct Creator {
     RWClassID id = 0;
     RWUserCreator create = nullptr;
