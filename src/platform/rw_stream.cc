@@ -486,6 +486,27 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
   }
 }
 
+void RWvistream::beginMember(RWClassID id, RWCollectable& object) {
+  checkUsable();
+  const int depth = ++depth_;
+  try {
+    if (depth > kMaxNesting) throw RWCorruptStreamError("objects nested too deeply");
+    if (depth == 1) checkCreators();
+    const auto tag = takeValue<std::uint8_t>();
+    if (tag != kInPlaceTag)
+      throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
+    std::uint16_t found;
+    *this >> found;
+    if (found != id) throw RWWrongClassError(found, describe(id).c_str());
+    if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
+    read_.push_back(&object);
+  } catch (...) {
+    failed_ = true;
+    endMember();
+    throw;
+  }
+}
+
 void RWvistream::restoreInPlaceOwningMembers(RWCollectable& collection) {
   const RWCollectable* outer = owningCollection_;
   owningCollection_ = &collection;
