@@ -21,6 +21,20 @@ std::uint64_t magnitude(std::int64_t value) {
   return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
+// Whether numerator/denominator is the canonical form of its value. Asked
+// for every fraction read (some 130,000 a base load): the usual widths and
+// positions (whole numbers, 1/d, an odd numerator over a power of two) are
+// settled without a gcd, and the rest take one in 32 bits, which both
+// magnitudes fit.
+bool isLowestTerms(std::int32_t numerator, std::uint32_t denominator) {
+  if (denominator == 0) return false;
+  if (numerator == 0) return denominator == 1;
+  const auto top = static_cast<std::uint32_t>(magnitude(numerator));
+  if (denominator == 1 || top == 1) return true;
+  if ((denominator & (denominator - 1)) == 0) return (top & 1) != 0;
+  return std::gcd(top, denominator) == 1;
+}
+
 // C white space: what a "%u" scan skips before the number.
 bool isScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -225,11 +239,7 @@ void LMFraction::restoreGuts(RWvistream& in) {
   in >> numerator >> denominator;
   // Writers store lowest terms, and the fields are taken as they stand; a
   // value that is not canonical can only come from a damaged file.
-  bool canonical = denominator != 0 &&
-                   (numerator == 0 ? denominator == 1
-                                   : denominator == 1 || std::gcd<std::uint64_t, std::uint64_t>(
-                                         magnitude(numerator), denominator) == 1);
-  if (!canonical)
+  if (!isLowestTerms(numerator, denominator))
     throw RWCorruptStreamError("stored fraction " + std::to_string(numerator) + "/" +
                                std::to_string(denominator) + " is not in lowest terms");
   numerator_ = numerator;

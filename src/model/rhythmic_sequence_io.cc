@@ -57,10 +57,10 @@ void TWRhythmicSequence::saveGuts(RWvostream& out) const {
 
 void TWRhythmicSequence::restoreGuts(RWvistream& in) {
   TWRhythmicItem::restoreGuts(in);
-  beats_.recursiveRestoreFrom(in);
+  in.restoreMember(beats_);
   if (beats_ <= LMFraction()) throw RWCorruptStreamError("a sequence of 0 or fewer beats");
   cells_.recursiveRestoreFrom(in);
-  length_.recursiveRestoreFrom(in);
+  in.restoreMember(length_);
   if (length_ <= LMFraction()) throw RWCorruptStreamError("a sequence of length 0 or less");
   // Held by the stream, not this frame: a later back reference may name it.
   TWLenientFraction& wrapAt = in.restoreDiscarded<TWLenientFraction>();

@@ -211,7 +211,7 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
   }
   item_ = item;
   in >> subIndex_;
-  width_.recursiveRestoreFrom(in);
+  in.restoreMember(width_);
   if (width_ <= LMFraction()) throw RWCorruptStreamError("a cell of width 0 or less");
   TWSpecificSequence* record = in.restoreTyped<TWSpecificSequence>(created);
   if (record != nullptr && !created) throw RWCorruptStreamError("a cell record is referred to twice");

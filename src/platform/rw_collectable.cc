@@ -21,9 +21,7 @@ unsigned RWCollectable::hash() const {
 }
 
 bool RWCollectable::isEqual(const RWCollectable* other) const { return this == other; }
-void RWCollectable::restoreGuts(RWvistream&) {}
 void RWCollectable::restoreGuts(RWFile&) {}
-void RWCollectable::saveGuts(RWvostream&) const {}
 void RWCollectable::saveGuts(RWFile&) const {}
 
 void RWCollectable::recursiveSaveOn(RWvostream& out) const { out.saveInPlace(*this); }

@@ -53,11 +53,13 @@ class RWCollectable {
   virtual unsigned hash() const;
   // Slot 7: the default is identity.
   virtual bool isEqual(const RWCollectable* other) const;
-  // Slots 8 and 9: read the fields written by saveGuts.
-  virtual void restoreGuts(RWvistream& in);
+  // Slots 8 and 9: read the fields written by saveGuts. The stream form is
+  // empty and inline: every reader calls it first, some 300,000 times a
+  // base load, and a call to nothing in another file still costs a call.
+  virtual void restoreGuts(RWvistream&) {}
   virtual void restoreGuts(RWFile& in);
   // Slots 10 and 11: write the fields, base class first.
-  virtual void saveGuts(RWvostream& out) const;
+  virtual void saveGuts(RWvostream&) const {}
   virtual void saveGuts(RWFile& out) const;
 
   // Writes this object in place (it is owned by value by whoever writes it),

@@ -249,10 +249,14 @@ RWvostream& operator<<(RWvostream& out, const RWCollectable& object) {
 class RWvistream::NestingGuard {
  public:
   explicit NestingGuard(RWvistream& in) : in_(in) {
-    if (++in_.depth_ > kMaxNesting) {
+    const int depth = ++in_.depth_;
+    if (depth > kMaxNesting) {
       --in_.depth_;
       throw RWCorruptStreamError("objects nested too deeply");
     }
+    // The creators kept hold for the factory as it is as each outermost
+    // read begins, not asked again for every object.
+    if (depth == 1) in_.checkCreators();
   }
   ~NestingGuard() {
     if (--in_.depth_ != 0) return;
@@ -396,12 +400,15 @@ RWCollectable* RWvistream::readNewObject(RWClassID id) {
   return object.release();
 }
 
-RWCollectable* RWvistream::createObject(RWClassID id) {
+void RWvistream::checkCreators() {
   const std::uint64_t generation = rwFactoryGeneration();
   if (generation != creatorsGeneration_) {
     for (Creator& creator : creators_) creator = Creator{};
     creatorsGeneration_ = generation;
   }
+}
+
+RWCollectable* RWvistream::createObject(RWClassID id) {
   Creator& cached = creators_[id % std::size(creators_)];
   if (cached.create == nullptr || cached.id != id) {
     RWUserCreator create = rwFactoryCreator(id);
@@ -475,6 +482,27 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;
+    throw;
+  }
+}
+
+void RWvistream::beginMember(RWClassID id, RWCollectable& object) {
+  checkUsable();
+  const int depth = ++depth_;
+  try {
+    if (depth > kMaxNesting) throw RWCorruptStreamError("objects nested too deeply");
+    if (depth == 1) checkCreators();
+    const auto tag = takeValue<std::uint8_t>();
+    if (tag != kInPlaceTag)
+      throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
+    std::uint16_t found;
+    *this >> found;
+    if (found != id) throw RWWrongClassError(found, describe(id).c_str());
+    if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
+    read_.push_back(&object);
+  } catch (...) {
+    failed_ = true;
+    endMember();
     throw;
   }
 }

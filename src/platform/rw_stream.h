@@ -128,6 +128,13 @@ inline void encode(U value, std::uint8_t* bytes) {
 }
 template <class U>
 inline U decode(const std::uint8_t* bytes) {
+  // One load where the host is little-endian: compilers do not always merge
+  // the byte loads below, and every value read comes through here.
+  if constexpr (std::endian::native == std::endian::little) {
+    U value;
+    std::memcpy(&value, bytes, sizeof(U));
+    return value;
+  }
   U value = 0;
   for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>(value | (U(bytes[i]) << (8 * i)));
   return value;
@@ -440,6 +447,23 @@ class RWvistream {
   void destroyCreated(RWCollectable* object) { destroyCreated(std::vector<RWCollectable*>{object}); }
   // Reads an object written by saveInPlace into `object`.
   void restoreInPlace(RWCollectable& object);
+  // As restoreInPlace, for a field held by value whose class is exactly T
+  // (never an object reached through a reference to a base): its class and
+  // reader are known here, so neither is asked of the object. Cells and
+  // sequences read their widths and lengths so, some 100,000 a base load.
+  template <class T>
+  void restoreMember(T& object) {
+    static_assert(std::is_base_of_v<RWCollectable, T>);
+    beginMember(T::kClassId, object);
+    try {
+      object.T::restoreGuts(*this);
+    } catch (...) {
+      failed_ = true;
+      endMember();
+      throw;
+    }
+    endMember();
+  }
   // As restoreInPlace, for a collection whose holder owns its members: every
   // member must be new in the stream (a back reference would give it a second
   // owner, and the holder would destroy it twice); RWCorruptStreamError
@@ -502,6 +526,16 @@ class RWvistream {
   RWCollectable* readPointer(bool& created);
   RWCollectable* readNewObject(RWClassID id);
   void checkUsable() const;
+  // What restoreInPlace does before and after the object's reader, for
+  // restoreMember: the checks and the head, then the nesting given back.
+  void beginMember(RWClassID id, RWCollectable& object);
+  void endMember() noexcept {
+    if (--depth_ != 0) return;
+    try {
+      endObjectReads();
+    } catch (...) {
+    }
+  }
 
   // Space for a value thrown away, in the stream's blocks.
   void* discardedSpace(std::size_t size);
@@ -531,7 +565,9 @@ class RWvistream {
   mutable RWIdentityTable discardedIndex_;
   mutable std::size_t discardedIndexed_ = 0;
   std::unordered_set<const RWCollectable*> adopted_;
-  // Creation functions by class, remembered while the factory is unchanged.
+  // Creation functions by class, remembered while the factory is unchanged
+  // (checkCreators, as each outermost object read begins).
+  void checkCreators();
   struct Creator {
     RWClassID id = 0;
     RWUserCreator create = nullptr;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/rw_stream.h"
@@ -308,6 +310,96 @@ TEST(LMFractionTest, StoredValueThatIsNotCanonicalIsRefused) {
   RWpistream in(good);
   std::unique_ptr<LMFraction> f(in.restoreTyped<LMFraction>());
   expectParts(*f, {-3, 4}, "canonical stored value");
+}
+
+// The reader settles the usual forms without a gcd: every stored pair must
+// still be taken exactly when it is in lowest terms, around those shortcuts
+// (magnitude 1, denominator 1, powers of two, the extremes).
+TEST(LMFractionTest, StoredValueIsTakenExactlyWhenCanonical) {
+  const std::int32_t numerators[] = {0, 1, -1, 2, -2, 3, 6, -9, 15, 1 << 30, kMax, kMin, kMin + 1};
+  const std::uint32_t denominators[] = {0, 1, 2, 3, 4, 8, 9, 12, 1u << 30, 1u << 31, 3u << 30, kMaxDen, kMaxDen - 1};
+  for (std::int32_t n : numerators)
+    for (std::uint32_t d : denominators) {
+      const std::uint64_t top = n < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(n))
+                                      : static_cast<std::uint64_t>(n);
+      const bool canonical = d != 0 && std::gcd<std::uint64_t, std::uint64_t>(top, d) == 1;
+      std::istringstream bytes(storedFraction(n, d));
+      RWpistream in(bytes);
+      const std::string context = std::to_string(n) + "/" + std::to_string(d);
+      if (canonical) {
+        std::unique_ptr<LMFraction> f(in.restoreTyped<LMFraction>());
+        ASSERT_NE(f, nullptr) << context;
+        expectParts(*f, {n, d}, context);
+      } else {
+        EXPECT_THROW(in.restorePointer(), RWCorruptStreamError) << context;
+      }
+    }
+}
+
+// A fraction held by value is read as a member (its class known to the
+// reader): it must meet every refusal of a read in place, with the same
+// error, leave the value as it was and close the stream.
+TEST(LMFractionTest, MemberReadRefusesWhatAnInPlaceReadRefuses) {
+  std::string wrongTag = storedFraction(3, 4);  // by pointer, not in place
+  std::string wrongClass = storedFraction(3, 4);
+  wrongClass[0] = 3;
+  wrongClass[1] = 41;
+  std::string notCanonical = storedFraction(2, 4);
+  notCanonical[0] = 3;
+  std::string truncated = storedFraction(3, 4);
+  truncated[0] = 3;
+  truncated.resize(truncated.size() - 2);
+  for (const std::string& stored : {wrongTag, wrongClass, notCanonical, truncated, std::string(1, '\3')}) {
+    std::string viaInPlace;
+    {
+      std::istringstream bytes(stored);
+      RWpistream in(bytes);
+      LMFraction f(5, 7);
+      try {
+        f.recursiveRestoreFrom(in);
+        ADD_FAILURE() << "an in-place read took damaged bytes";
+      } catch (const RWStreamError& error) {
+        viaInPlace = std::string(typeid(error).name()) + ": " + error.what();
+      }
+    }
+    std::istringstream bytes(stored);
+    RWpistream in(bytes);
+    LMFraction f(5, 7);
+    try {
+      in.restoreMember(f);
+      ADD_FAILURE() << "a member read took damaged bytes: " << viaInPlace;
+    } catch (const RWStreamError& error) {
+      EXPECT_EQ(std::string(typeid(error).name()) + ": " + error.what(), viaInPlace);
+    }
+    expectParts(f, {5, 7}, "after a refused member read: " + viaInPlace);
+    EXPECT_THROW(in.restoreMember(f), RWStreamError) << "the stream stays closed: " << viaInPlace;
+    EXPECT_THROW(in.restorePointer(), RWStreamError) << "the stream stays closed: " << viaInPlace;
+  }
+}
+
+// A member takes its place in the numbering of objects read, so that a
+// back reference to it (or to what follows) names the same object as the
+// writer meant.
+TEST(LMFractionTest, MemberReadKeepsTheNumberingOfObjectsRead) {
+  std::stringstream bytes;
+  const LMFraction width(3, 8);
+  const LMFraction next(1, 3);
+  {
+    RWpostream out(bytes);
+    width.recursiveSaveOn(out);
+    out << &next;
+    out << &width;  // back references to both
+    out << &next;
+  }
+  RWpistream in(bytes);
+  LMFraction member;
+  in.restoreMember(member);
+  std::unique_ptr<LMFraction> read(in.restoreTyped<LMFraction>());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(in.restorePointer(), &member);
+  EXPECT_EQ(in.restorePointer(), read.get());
+  expectParts(member, {3, 8}, "member");
+  expectParts(*read, {1, 3}, "by pointer");
 }
 
 TEST(LMFractionTest, RestoreInPlaceKeepsTheValueOnRefusal) {
