@@ -223,6 +223,10 @@ bool TWFactory::ownsFolder(const TWFolder* folder) const { return folder != null
 
 bool TWFactory::ownsItem(const TWRhythmicItem* item) const { return item != nullptr && items_.contains(item); }
 
+void TWFactory::adoptItem(TWRhythmicItem* item) { items_.insert(item); }
+
+void TWFactory::releaseItem(TWRhythmicItem* item) { items_.erase(item); }
+
 TWFolder* TWFactory::folderForHandle(const char* handle) const {
   TWFolder* folder = objectForHandle<TWFolder>(handle);
   return ownsFolder(folder) ? folder : nullptr;

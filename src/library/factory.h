@@ -213,8 +213,8 @@ class TWFactory {
 
   void adoptFolder(TWFolder* folder) { folders_.insert(folder); }
   void releaseFolder(TWFolder* folder) { folders_.erase(folder); }
-  void adoptItem(TWRhythmicItem* item) { items_.insert(item); }
-  void releaseItem(TWRhythmicItem* item) { items_.erase(item); }
+  void adoptItem(TWRhythmicItem* item);
+  void releaseItem(TWRhythmicItem* item);
   // In the order the library came to own them.
   TWOwnedRegistry<TWFolder>::Members ownedFolders() const { return folders_.members(); }
   TWOwnedRegistry<TWRhythmicItem>::Members ownedItems() const { return items_.members(); }

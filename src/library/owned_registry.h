@@ -5,14 +5,16 @@
 // index member, whether the library owns what it names. A node-based map
 // would allocate a node per object and miss the cache on each question, so
 // the order is one array (an object that leaves leaves a null behind,
-// squeezed out when the nulls outnumber the members) and the index one
-// open-addressed table of address and position.
+// squeezed out when the nulls outnumber the members) and the index the
+// open-addressed table of address and position the streams use.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <vector>
+
+#include "platform/rw_identity_table.h"
 
 template <class T>
 class TWOwnedRegistry {
@@ -72,50 +74,24 @@ class TWOwnedRegistry {
 
   // Adds `object` (not null) at the end; nothing changes when it is held.
   void insert(T* object) {
-    if (slots_.empty() || (live_ + 1) * 2 > slots_.size()) grow();
-    std::size_t at = home(object);
-    for (;; at = (at + 1) & mask_) {
-      if (slots_[at].object == object) return;
-      if (slots_[at].object == nullptr) break;
-    }
-    if (order_.size() - live_ > live_ && order_.size() >= kSqueezeFrom) {
-      squeeze();
-      // Positions changed, not addresses: the free slot found is still free.
-    }
-    slots_[at] = Slot{object, static_cast<std::uint32_t>(order_.size())};
+    if (contains(object)) return;
+    if (order_.size() - live_ > live_ && order_.size() >= kSqueezeFrom) squeeze();
+    index_.insert(object, static_cast<std::uint32_t>(order_.size()));
     order_.push_back(object);
     ++live_;
   }
 
   void erase(T* object) {
-    if (slots_.empty() || object == nullptr) return;
-    std::size_t at = home(object);
-    for (;; at = (at + 1) & mask_) {
-      if (slots_[at].object == object) break;
-      if (slots_[at].object == nullptr) return;
-    }
-    order_[slots_[at].position] = nullptr;
+    if (object == nullptr) return;
+    const std::uint32_t position = index_.find(object);
+    if (position == RWIdentityTable::kAbsent) return;
+    order_[position] = nullptr;
+    index_.erase(object);
     --live_;
-    // Backward shift: each later slot of the run moves into the hole when
-    // its home does not lie between the hole and itself, so every object
-    // stays reachable from its home without tombstones.
-    std::size_t hole = at;
-    for (std::size_t next = (hole + 1) & mask_; slots_[next].object != nullptr; next = (next + 1) & mask_) {
-      const std::size_t want = home(slots_[next].object);
-      const bool between = hole <= next ? (hole < want && want <= next) : (hole < want || want <= next);
-      if (between) continue;
-      slots_[hole] = slots_[next];
-      hole = next;
-    }
-    slots_[hole] = Slot{};
   }
 
   bool contains(const T* object) const {
-    if (slots_.empty() || object == nullptr) return false;
-    for (std::size_t at = home(object);; at = (at + 1) & mask_) {
-      if (slots_[at].object == object) return true;
-      if (slots_[at].object == nullptr) return false;
-    }
+    return object != nullptr && index_.find(object) != RWIdentityTable::kAbsent;
   }
 
   Members members() const { return Members(&order_, live_); }
@@ -128,65 +104,29 @@ class TWOwnedRegistry {
     for (T* object : order_)
       if (object != nullptr) taken.push_back(object);
     order_.clear();
-    slots_.clear();
-    mask_ = 0;
-    shift_ = 64;
+    index_ = RWIdentityTable();
     live_ = 0;
     return taken;
   }
 
  private:
-  struct Slot {
-    T* object = nullptr;
-    std::uint32_t position = 0;
-  };
   // Below this many positions the nulls left behind are not worth a squeeze.
   static constexpr std::size_t kSqueezeFrom = 64;
 
-  std::size_t home(const T* object) const {
-    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-  }
-
-  // Doubles the table (16 slots at first) and enters every member again.
-  void grow() {
-    std::size_t count = slots_.empty() ? 16 : slots_.size() * 2;
-    unsigned bits = 0;
-    while ((std::size_t{1} << bits) < count) ++bits;
-    slots_.assign(count, Slot{});
-    mask_ = count - 1;
-    shift_ = 64 - bits;
-    for (std::size_t i = 0; i < order_.size(); ++i)
-      if (order_[i] != nullptr) place(order_[i], i);
-  }
-
-  // Drops the nulls from the order and moves each slot's position with it.
+  // Drops the nulls from the order and moves each index entry with it.
   void squeeze() {
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-      T* object = order_[i];
+    for (T* object : order_) {
       if (object == nullptr) continue;
       order_[kept] = object;
-      for (std::size_t at = home(object);; at = (at + 1) & mask_)
-        if (slots_[at].object == object) {
-          slots_[at].position = static_cast<std::uint32_t>(kept);
-          break;
-        }
+      index_.update(object, static_cast<std::uint32_t>(kept));
       ++kept;
     }
     order_.resize(kept);
   }
 
-  void place(T* object, std::size_t position) {
-    std::size_t at = home(object);
-    while (slots_[at].object != nullptr) at = (at + 1) & mask_;
-    slots_[at] = Slot{object, static_cast<std::uint32_t>(position)};
-  }
-
   // Adopted objects in order; null where one left.
   std::vector<T*> order_;
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  unsigned shift_ = 64;
+  RWIdentityTable index_;
   std::size_t live_ = 0;
 };

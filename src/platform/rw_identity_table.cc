@@ -17,6 +17,30 @@ void RWIdentityTable::insert(const RWCollectable* object, std::uint32_t index) {
   }
 }
 
+void RWIdentityTable::update(const RWCollectable* object, std::uint32_t index) {
+  if (slots_.empty()) return;
+  Slot& slot = slots_[probe(object)];
+  if (slot.object == object) slot.index = index;
+}
+
+void RWIdentityTable::erase(const RWCollectable* object) {
+  if (slots_.empty() || object == nullptr) return;
+  std::size_t hole = probe(object);
+  if (slots_[hole].object == nullptr) return;
+  --count_;
+  // Backward shift: each later slot of the run moves into the hole unless
+  // its home lies between the hole and itself, so that every object stays
+  // reachable from its home without tombstones.
+  for (std::size_t next = (hole + 1) & mask_; slots_[next].object != nullptr; next = (next + 1) & mask_) {
+    const std::size_t home = slotOf(slots_[next].object);
+    const bool between = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (between) continue;
+    slots_[hole] = slots_[next];
+    hole = next;
+  }
+  slots_[hole] = Slot{nullptr, 0};
+}
+
 void RWIdentityTable::reserve(std::size_t entries) {
   // At most half full once they are in, as insert keeps it.
   std::size_t size = kFirstSize;

@@ -1,7 +1,8 @@
 // The table by which an output stream finds the index of an object it has
-// already written: open addressing over one array, keyed by address. Every
-// object a stream writes enters it, so a node allocation per entry (what a
-// standard unordered map would make) would cost more than the write itself.
+// already written (and a library the place of what it owns): open
+// addressing over one array, keyed by address. Every object a stream writes
+// enters it, so a node allocation per entry (what a standard unordered map
+// would make) would cost more than the write itself.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,10 @@ class RWIdentityTable {
   }
   // Records `index` for `object` (not null) unless it already has one.
   void insert(const RWCollectable* object, std::uint32_t index);
+  // Records `index` for `object`, which must be held.
+  void update(const RWCollectable* object, std::uint32_t index);
+  // Forgets `object`; nothing happens when it is not held.
+  void erase(const RWCollectable* object);
   std::size_t size() const { return count_; }
   // Makes room for `entries` in all, so that inserting up to that many
   // never grows the table.
@@ -44,6 +49,12 @@ class RWIdentityTable {
     const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
     const auto run = static_cast<std::size_t>(((key >> 12) * 0x9E3779B97F4A7C15ull) >> shift_);
     return (run + ((key >> 4) & runMask_)) & mask_;
+  }
+  // The slot holding `object`, or the free slot that ends its probe.
+  std::size_t probe(const RWCollectable* object) const {
+    std::size_t at = slotOf(object);
+    while (slots_[at].object != object && slots_[at].object != nullptr) at = (at + 1) & mask_;
+    return at;
   }
   void grow() { rehash(slots_.empty() ? kFirstSize : slots_.size() * 2); }
   void rehash(std::size_t size);

@@ -15,10 +15,12 @@
 #include "library/factory.h"
 #include "library/tree_sets.h"
 #include "model/joined_stroke.h"
+#include "platform/rw_collectable.h"
 
 namespace {
 
-struct Thing {
+// The registry keys library objects by address, as the streams do.
+struct Thing : RWCollectable {
   int id = 0;
 };
 
