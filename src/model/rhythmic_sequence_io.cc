@@ -97,23 +97,43 @@ void TWRhythmicSequence::adoptReadCells() {
   const TWFactory* factory = library();
   const std::uint64_t read = factory != nullptr ? factory->readSerial() : 0;
   bool closed = read != 0;
-  std::vector<const TWRhythmicItem*> played;
-  played.reserve(cellCount());
-  for (std::size_t i = 0; i < cellCount(); ++i) {
-    const TWRhythmicItem* item = cell(i)->item();
-    played.push_back(item);
+  for (auto it = cells_.begin(); closed && it != cells_.end(); ++it) {
+    const TWRhythmicItem* item = static_cast<const TWSequencedItem*>(*it)->item();
     // Only sequences answer isSequence, so the cast is exact.
-    if (closed && item != nullptr && item->isSequence() &&
-        static_cast<const TWRhythmicSequence*>(item)->closedInRead_ != read)
+    if (item != nullptr && item->isSequence() && static_cast<const TWRhythmicSequence*>(item)->closedInRead_ != read)
       closed = false;
   }
-  if (!closed && containsAny(played, this))
-    throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
+  if (!closed) {
+    std::vector<const TWRhythmicItem*> played;
+    played.reserve(cellCount());
+    for (RWCollectable* member : cells_) played.push_back(static_cast<const TWSequencedItem*>(member)->item());
+    if (containsAny(played, this)) throw RWCorruptStreamError("a sequence that plays itself: " + fullPath().str());
+  }
   closedInRead_ = closed ? read : 0;
-  for (std::size_t i = 0; i < cellCount(); ++i) {
-    TWSequencedItem* here = cell(i);
+  // The cells of a group play consecutive cells of one sequence: the sum of
+  // the widths before the cell played goes on from the cell before, added
+  // in the order startOf adds them, so that the spans, and any overflow,
+  // are those refreshSource finds.
+  const TWRhythmicSequence* summedIn = nullptr;
+  std::size_t summed = 0;  // the cells of summedIn whose widths `before` holds
+  LMFraction before;
+  for (RWCollectable* member : cells_) {
+    auto* here = static_cast<TWSequencedItem*>(member);
     here->attach(this);
-    here->refreshSource();
+    const TWRhythmicItem* item = here->item();
+    const std::size_t sub = here->subIndex();
+    if (item == nullptr || !item->isSequence() || sub >= static_cast<const TWRhythmicSequence*>(item)->cellCount()) {
+      here->setSource(LMFraction(1), LMFraction(1));
+      continue;
+    }
+    const auto* played = static_cast<const TWRhythmicSequence*>(item);
+    if (played != summedIn || sub < summed) {
+      summedIn = played;
+      summed = 0;
+      before = LMFraction();
+    }
+    for (; summed < sub; ++summed) before += played->cell(summed)->width();
+    here->refreshSourceIn(*played, before);
   }
 }
 

@@ -63,8 +63,7 @@ void TWSequencedItem::forgetItem() {
 }
 
 void TWSequencedItem::refreshSource() {
-  // This runs for every cell read: no temporaries for the usual 1, and the
-  // products formed in place.
+  // This runs for every cell made: no temporaries for the usual 1.
   sourceStart_ = 1;
   sourceLength_ = 1;
   // Only sequences answer isSequence(), so the cast is exact and no search
@@ -72,13 +71,20 @@ void TWSequencedItem::refreshSource() {
   if (item_ == nullptr || !item_->isSequence()) return;
   const auto* sequence = static_cast<const TWRhythmicSequence*>(item_);
   if (subIndex_ >= sequence->cellCount()) return;
-  LMFraction length = sequence->cell(subIndex_)->width();
-  length *= sequence->length();
+  refreshSourceIn(*sequence, sequence->startOf(subIndex_));
+}
+
+void TWSequencedItem::refreshSourceIn(const TWRhythmicSequence& played, LMFraction before) {
+  // The products formed in place; a failure leaves 1 where refreshSource
+  // leaves it.
+  sourceStart_ = 1;
+  sourceLength_ = 1;
+  LMFraction length = played.cell(subIndex_)->width();
+  length *= played.length();
   sourceLength_ = length;
-  LMFraction start = sequence->startOf(subIndex_);
-  start *= sequence->length();
-  start += LMFraction(1);
-  sourceStart_ = start;
+  before *= played.length();
+  before += LMFraction(1);
+  sourceStart_ = before;
 }
 
 void TWSequencedItem::setSource(const LMFraction& start, const LMFraction& length) {
@@ -200,12 +206,20 @@ void TWSequencedItem::saveGuts(RWvostream& out) const {
 
 void TWSequencedItem::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
-  TWFactory* library = in.services().get<TWFactory>();
+  // The library is looked up only when it is asked: for an item first met
+  // here, and for the layout of files older than "VN300".
+  TWFactory* library = nullptr;
+  bool libraryFound = false;
+  auto findLibrary = [&] {
+    if (!libraryFound) library = in.services().get<TWFactory>();
+    libraryFound = true;
+    return library;
+  };
   bool created = false;
   TWRhythmicItem* item = in.restoreTyped<TWRhythmicItem>(created);
   // An item first met here must have entered the library being loaded (it
   // does so as it reads its folder); anything else would belong to nobody.
-  if (created && (library == nullptr || !library->ownsItem(item))) {
+  if (created && (findLibrary() == nullptr || !library->ownsItem(item))) {
     delete item;
     throw RWCorruptStreamError("a cell plays an item that belongs to no library");
   }
@@ -216,9 +230,11 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
   TWSpecificSequence* record = in.restoreTyped<TWSpecificSequence>(created);
   if (record != nullptr && !created) throw RWCorruptStreamError("a cell record is referred to twice");
   record_.reset(record);
-  bool legacyLayout = library != nullptr && library->legacyLayout();
   // A legacy stroke belongs to the strokes manager, which takes every legacy
   // stroke over as it is read; an object of any other class stays with the
   // stream, so that nothing read is left without an owner.
-  if (!legacyLayout && !in.readsAtLeast("VN300")) legacyStroke_ = in.restoreHeld() != nullptr;
+  if (!in.readsAtLeast("VN300")) {
+    const bool legacyLayout = findLibrary() != nullptr && library->legacyLayout();
+    if (!legacyLayout) legacyStroke_ = in.restoreHeld() != nullptr;
+  }
 }

@@ -3,6 +3,7 @@
 // and damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -567,6 +568,87 @@ TEST(SequencePersistence, SequencesReadInsideTheirPlayersKeepTheirCells) {
   // Edits still refuse what would nest forever.
   EXPECT_FALSE(i->canPlay(o));
   EXPECT_TRUE(o->canPlay(i));
+}
+
+// Each read cell's source span is what refreshSource finds from the played
+// cell, however the cells that play one sequence follow each other: a group,
+// a group that starts over, cells of another sequence or a bol between them,
+// a cell past the played sequence's end.
+TEST(SequencePersistence, SourceSpansOfReadCellsAreThoseOfTheirPlayedCells) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge", "Na", "Ti", "Ke"});
+  TWRhythmicCycle* other = lib.cycleOf("Other", {"Na", "Ge", "Dha"});
+  // Widths of several denominators, not summing to 1, over a length that is
+  // not whole: every product and sum has terms to reduce.
+  const LMFraction widths[] = {F(1, 3), F(1, 6), F(2, 7), F(1, 4), F(5, 12)};
+  for (std::size_t i = 0; i < 5; ++i) inner->cell(i)->setWidth(widths[i]);
+  ASSERT_TRUE(inner->setLength(F(7, 2)));
+  other->cell(0)->setWidth(F(3, 5));
+  const struct {
+    TWRhythmicItem* item;
+    std::uint16_t sub;
+  } plays[] = {{inner, 0}, {inner, 1}, {inner, 2}, {lib.bol("Dha"), 0}, {inner, 3}, {inner, 4},
+               {inner, 1}, {other, 1}, {inner, 2}, {inner, 9},          {inner, 4}, {other, 2}};
+  TWRhythmicCycle* outer = lib.cycle("Outer", static_cast<int>(std::size(plays)));
+  for (std::size_t i = 0; i < std::size(plays); ++i) outer->cell(i)->play(plays[i].item, plays[i].sub);
+
+  TWFactory copy;
+  read(copy, write(lib.factory));
+  TWRhythmicCycle* out = cycleAt(copy, "All:Outer");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->cellCount(), std::size(plays));
+  for (std::size_t i = 0; i < out->cellCount(); ++i) {
+    SCOPED_TRACE(i);
+    const TWSequencedItem* read = out->cell(i);
+    TWSequencedItem fresh(read->width(), read->item(), read->subIndex(), nullptr);
+    EXPECT_EQ(read->sourceStart(), fresh.sourceStart());
+    EXPECT_EQ(read->sourceLength(), fresh.sourceLength());
+  }
+  // Spelled out for a few: 1 + (1/3 + 1/6) × 7/2, and 2/7 × 7/2; a cell past
+  // the end spans one beat from beat 1.
+  EXPECT_EQ(out->cell(2)->sourceStart(), F(11, 4));
+  EXPECT_EQ(out->cell(2)->sourceLength(), F(1));
+  EXPECT_EQ(out->cell(8)->sourceStart(), F(11, 4));
+  EXPECT_EQ(out->cell(9)->sourceStart(), F(1));
+  EXPECT_EQ(out->cell(9)->sourceLength(), F(1));
+  EXPECT_EQ(out->cell(7)->sourceStart(), F(1) + F(3, 5) * F(3));
+}
+
+// A sum of the played sequence's widths that does not fit fails the read
+// with the error of that sum, at whichever cell of a group it is first
+// needed, and leaves nothing behind.
+TEST(SequencePersistence, ASourceSpanThatOverflowsFailsTheRead) {
+  const LMFraction first = F(1, 2147483647u);
+  const LMFraction second = F(1, 2147483629u);
+  std::string expected;
+  try {
+    (void)(first + second);
+  } catch (const LMFractionError& error) {
+    expected = std::string("library: ") + error.what();
+  }
+  ASSERT_FALSE(expected.empty());
+  for (std::uint16_t from : {0, 1, 2}) {
+    SCOPED_TRACE(from);
+    SequenceLibrary lib;
+    TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge", "Na", "Ti"});
+    TWRhythmicCycle* outer = lib.cycle("Outer", 4);
+    // The group plays from cell `from` on; cell 2 of Inner starts after the
+    // sum that does not fit. Widths are set after the cells play, since
+    // playing computes the spans.
+    for (std::uint16_t i = 0; i < 4; ++i) outer->cell(i)->play(inner, std::min<std::uint16_t>(from + i, 3));
+    inner->cell(0)->setWidth(first);
+    inner->cell(1)->setWidth(second);
+    const std::string bytes = write(lib.factory);
+    for (std::uint16_t i = 0; i < 4; ++i) outer->cell(i)->play(lib.silence, 0);
+    TWFactory copy;
+    try {
+      read(copy, bytes);
+      ADD_FAILURE() << "read";
+    } catch (const RWCorruptStreamError& error) {
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+    EXPECT_TRUE(copy.ownedItems().empty());
+  }
 }
 
 TEST(SequencePersistence, TruncatedFilesFailCleanly) {
