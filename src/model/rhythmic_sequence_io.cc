@@ -123,7 +123,7 @@ void TWRhythmicSequence::adoptReadCells() {
     const TWRhythmicItem* item = here->item();
     const std::size_t sub = here->subIndex();
     if (item == nullptr || !item->isSequence() || sub >= static_cast<const TWRhythmicSequence*>(item)->cellCount()) {
-      here->setSource(LMFraction(1), LMFraction(1));
+      here->refreshSourceIn(nullptr, before);
       continue;
     }
     const auto* played = static_cast<const TWRhythmicSequence*>(item);
@@ -133,7 +133,7 @@ void TWRhythmicSequence::adoptReadCells() {
       before = LMFraction();
     }
     for (; summed < sub; ++summed) before += played->cell(summed)->width();
-    here->refreshSourceIn(*played, before);
+    here->refreshSourceIn(played, before);
   }
 }
 

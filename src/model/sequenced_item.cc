@@ -7,6 +7,10 @@
 #include "model/specific_sequence.h"
 #include "platform/rw_stream.h"
 
+namespace {
+const LMFraction kOneBeat(1);
+}  // namespace
+
 TWSequencedItem::TWSequencedItem() = default;
 
 TWSequencedItem::TWSequencedItem(const LMFraction& width, TWRhythmicItem* item, std::uint16_t subIndex,
@@ -63,7 +67,6 @@ void TWSequencedItem::forgetItem() {
 }
 
 void TWSequencedItem::refreshSource() {
-  // This runs for every cell made: no temporaries for the usual 1.
   sourceStart_ = 1;
   sourceLength_ = 1;
   // Only sequences answer isSequence(), so the cast is exact and no search
@@ -71,20 +74,22 @@ void TWSequencedItem::refreshSource() {
   if (item_ == nullptr || !item_->isSequence()) return;
   const auto* sequence = static_cast<const TWRhythmicSequence*>(item_);
   if (subIndex_ >= sequence->cellCount()) return;
-  refreshSourceIn(*sequence, sequence->startOf(subIndex_));
+  refreshSourceIn(sequence, sequence->startOf(subIndex_));
 }
 
-void TWSequencedItem::refreshSourceIn(const TWRhythmicSequence& played, LMFraction before) {
-  // The products formed in place; a failure leaves 1 where refreshSource
-  // leaves it.
+void TWSequencedItem::refreshSourceIn(const TWRhythmicSequence* played, const LMFraction& before) {
+  // This runs for every cell read: no temporaries for the usual 1, and the
+  // products formed in place. A failure leaves 1 in what was not reached.
   sourceStart_ = 1;
   sourceLength_ = 1;
-  LMFraction length = played.cell(subIndex_)->width();
-  length *= played.length();
+  if (played == nullptr) return;
+  LMFraction length = played->cell(subIndex_)->width();
+  length *= played->length();
   sourceLength_ = length;
-  before *= played.length();
-  before += LMFraction(1);
-  sourceStart_ = before;
+  LMFraction start = before;
+  start *= played->length();
+  start += kOneBeat;
+  sourceStart_ = start;
 }
 
 void TWSequencedItem::setSource(const LMFraction& start, const LMFraction& length) {

@@ -63,11 +63,12 @@ class TWSequencedItem : public RWCollectable {
   const LMFraction& sourceLength() const { return sourceLength_; }
   // Recomputes both from the played cell (after creation and reading).
   void refreshSource();
-  // As refreshSource, for a cell that plays a cell of `played` (subIndex
-  // below its cell count), given `before`, the sum of the widths of the
-  // cells of `played` before it as startOf forms it: a sequence adopting
-  // the cells it read sums each group's widths once.
-  void refreshSourceIn(const TWRhythmicSequence& played, LMFraction before);
+  // As refreshSource, for a cell known to play a cell of `played` (subIndex
+  // below its cell count; null: a cell that plays no sequence's cell), given
+  // `before`, the sum of the widths of the cells of `played` before it as
+  // startOf forms it: a sequence adopting the cells it read sums each
+  // group's widths once.
+  void refreshSourceIn(const TWRhythmicSequence* played, const LMFraction& before);
   void setSource(const LMFraction& start, const LMFraction& length);
 
   // Makes the cell belong to `owner` (null: to no sequence), moving the users
