@@ -56,27 +56,30 @@ void TWRhythmicSequence::saveGuts(RWvostream& out) const {
 }
 
 void TWRhythmicSequence::restoreGuts(RWvistream& in) {
+  // The fields held by value are read as members of their own class (the
+  // lists' class is that of the plain list they are stored as): neither the
+  // class nor the reader is asked of them.
   TWRhythmicItem::restoreGuts(in);
   in.restoreMember(beats_);
   if (beats_ <= LMFraction()) throw RWCorruptStreamError("a sequence of 0 or fewer beats");
-  cells_.recursiveRestoreFrom(in);
+  in.restoreMember(cells_);
   in.restoreMember(length_);
   if (length_ <= LMFraction()) throw RWCorruptStreamError("a sequence of length 0 or less");
   // Held by the stream, not this frame: a later back reference may name it.
   TWLenientFraction& wrapAt = in.restoreDiscarded<TWLenientFraction>();
   if (wrapAt.hadZeroDenominator()) std::cout << "WrapAt at ZERO!!!" << std::endl;
   wrapAt_ = wrapAt.hadZeroDenominator() || wrapAt <= LMFraction() ? beats_ : static_cast<LMFraction&>(wrapAt);
-  viewScale_.recursiveRestoreFrom(in);
+  in.restoreMember(viewScale_);
   composer_ = readAttribute(in, TWSequenceAttribute::composer);
   cycle_ = readAttribute(in, TWSequenceAttribute::cycle);
   gharana_ = readAttribute(in, TWSequenceAttribute::gharana);
   reporter_ = readAttribute(in, TWSequenceAttribute::reporter);
   style_ = readAttribute(in, TWSequenceAttribute::style);
-  tempo_.recursiveRestoreFrom(in);
-  legacyRanges_.recursiveRestoreFrom(in);
+  in.restoreMember(tempo_);
+  in.restoreMember(legacyRanges_);
   if (in.readsAtLeast("VN300")) {
     in >> fromTempo_ >> toTempo_;
-    volumePoints_.recursiveRestoreFrom(in);
+    in.restoreMember(volumePoints_);
   }
   adoptReadCells();
 }
@@ -156,8 +159,8 @@ void TWRhythmicCycle::saveGuts(RWvostream& out) const {
 
 void TWRhythmicCycle::restoreGuts(RWvistream& in) {
   TWRhythmicSequence::restoreGuts(in);
-  bars_.recursiveRestoreFrom(in);
-  sam_.recursiveRestoreFrom(in);
+  in.restoreMember(bars_);
+  in.restoreMember(sam_);
 }
 
 std::size_t TWRhythmicCycle::samCell() const {

@@ -231,7 +231,9 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
   item_ = item;
   in >> subIndex_;
   in.restoreMember(width_);
-  if (width_ <= LMFraction()) throw RWCorruptStreamError("a cell of width 0 or less");
+  // width ≤ 0, as operator< decides it against 0/1, without a fraction made
+  // and destroyed a cell.
+  if (width_.numerator() <= 0) throw RWCorruptStreamError("a cell of width 0 or less");
   TWSpecificSequence* record = in.restoreTyped<TWSpecificSequence>(created);
   if (record != nullptr && !created) throw RWCorruptStreamError("a cell record is referred to twice");
   record_.reset(record);
