@@ -115,8 +115,9 @@ void TWRhythmicSequence::adoptReadCells() {
   closedInRead_ = closed ? read : 0;
   // The cells of a group play consecutive cells of one sequence: the sum of
   // the widths before the cell played goes on from the cell before, added
-  // in the order startOf adds them, so that the spans, and any overflow,
-  // are those refreshSource finds.
+  // in the order startOf adds them and after the length as refreshSource
+  // forms it, so that the spans, and any overflow, are those refreshSource
+  // finds.
   const TWRhythmicSequence* summedIn = nullptr;
   std::size_t summed = 0;  // the cells of summedIn whose widths `before` holds
   LMFraction before;
@@ -125,18 +126,20 @@ void TWRhythmicSequence::adoptReadCells() {
     here->attach(this);
     const TWRhythmicItem* item = here->item();
     const std::size_t sub = here->subIndex();
-    if (item == nullptr || !item->isSequence() || sub >= static_cast<const TWRhythmicSequence*>(item)->cellCount()) {
-      here->refreshSourceIn(nullptr, before);
-      continue;
+    const TWRhythmicSequence* played = nullptr;
+    if (item != nullptr && item->isSequence()) {
+      played = static_cast<const TWRhythmicSequence*>(item);
+      if (sub >= played->cellCount()) played = nullptr;
     }
-    const auto* played = static_cast<const TWRhythmicSequence*>(item);
+    here->refreshSourceLength(played);
+    if (played == nullptr) continue;
     if (played != summedIn || sub < summed) {
       summedIn = played;
       summed = 0;
       before = LMFraction();
     }
     for (; summed < sub; ++summed) before += played->cell(summed)->width();
-    here->refreshSourceIn(played, before);
+    here->refreshSourceStart(*played, before);
   }
 }
 

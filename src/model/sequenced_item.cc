@@ -67,17 +67,18 @@ void TWSequencedItem::forgetItem() {
 }
 
 void TWSequencedItem::refreshSource() {
-  sourceStart_ = 1;
-  sourceLength_ = 1;
   // Only sequences answer isSequence(), so the cast is exact and no search
   // of the class tree is needed.
-  if (item_ == nullptr || !item_->isSequence()) return;
-  const auto* sequence = static_cast<const TWRhythmicSequence*>(item_);
-  if (subIndex_ >= sequence->cellCount()) return;
-  refreshSourceIn(sequence, sequence->startOf(subIndex_));
+  const TWRhythmicSequence* played = nullptr;
+  if (item_ != nullptr && item_->isSequence()) {
+    played = static_cast<const TWRhythmicSequence*>(item_);
+    if (subIndex_ >= played->cellCount()) played = nullptr;
+  }
+  refreshSourceLength(played);
+  if (played != nullptr) refreshSourceStart(*played, played->startOf(subIndex_));
 }
 
-void TWSequencedItem::refreshSourceIn(const TWRhythmicSequence* played, const LMFraction& before) {
+void TWSequencedItem::refreshSourceLength(const TWRhythmicSequence* played) {
   // This runs for every cell read: no temporaries for the usual 1, and the
   // products formed in place. A failure leaves 1 in what was not reached.
   sourceStart_ = 1;
@@ -86,8 +87,11 @@ void TWSequencedItem::refreshSourceIn(const TWRhythmicSequence* played, const LM
   LMFraction length = played->cell(subIndex_)->width();
   length *= played->length();
   sourceLength_ = length;
+}
+
+void TWSequencedItem::refreshSourceStart(const TWRhythmicSequence& played, const LMFraction& before) {
   LMFraction start = before;
-  start *= played->length();
+  start *= played.length();
   start += kOneBeat;
   sourceStart_ = start;
 }

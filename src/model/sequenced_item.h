@@ -63,12 +63,14 @@ class TWSequencedItem : public RWCollectable {
   const LMFraction& sourceLength() const { return sourceLength_; }
   // Recomputes both from the played cell (after creation and reading).
   void refreshSource();
-  // As refreshSource, for a cell known to play a cell of `played` (subIndex
-  // below its cell count; null: a cell that plays no sequence's cell), given
-  // `before`, the sum of the widths of the cells of `played` before it as
-  // startOf forms it: a sequence adopting the cells it read sums each
-  // group's widths once.
-  void refreshSourceIn(const TWRhythmicSequence* played, const LMFraction& before);
+  // refreshSource in its two steps, for a sequence that adopts the cells it
+  // read and sums each group's widths once. `played` is the sequence whose
+  // cell the cell plays (subIndex below its cell count), null when it plays
+  // none: the length (and 1 for both), then the start from `before`, the sum
+  // of the widths of the cells of `played` before the one played, as
+  // startOf forms it.
+  void refreshSourceLength(const TWRhythmicSequence* played);
+  void refreshSourceStart(const TWRhythmicSequence& played, const LMFraction& before);
   void setSource(const LMFraction& start, const LMFraction& length);
 
   // Makes the cell belong to `owner` (null: to no sequence), moving the users

@@ -614,40 +614,56 @@ TEST(SequencePersistence, SourceSpansOfReadCellsAreThoseOfTheirPlayedCells) {
   EXPECT_EQ(out->cell(7)->sourceStart(), F(1) + F(3, 5) * F(3));
 }
 
-// A sum of the played sequence's widths that does not fit fails the read
-// with the error of that sum, at whichever cell of a group it is first
-// needed, and leaves nothing behind.
+// A source span that does not fit fails the read with the error of the
+// value found too large, at whichever cell of a group it is first needed,
+// and leaves nothing behind: the sum of the played sequence's widths before
+// the played cell, or the played cell's length in beats.
 TEST(SequencePersistence, ASourceSpanThatOverflowsFailsTheRead) {
   const LMFraction first = F(1, 2147483647u);
   const LMFraction second = F(1, 2147483629u);
-  std::string expected;
-  try {
-    (void)(first + second);
-  } catch (const LMFractionError& error) {
-    expected = std::string("library: ") + error.what();
-  }
-  ASSERT_FALSE(expected.empty());
-  for (std::uint16_t from : {0, 1, 2}) {
-    SCOPED_TRACE(from);
-    SequenceLibrary lib;
-    TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge", "Na", "Ti"});
-    TWRhythmicCycle* outer = lib.cycle("Outer", 4);
-    // The group plays from cell `from` on; cell 2 of Inner starts after the
-    // sum that does not fit. Widths are set after the cells play, since
-    // playing computes the spans.
-    for (std::uint16_t i = 0; i < 4; ++i) outer->cell(i)->play(inner, std::min<std::uint16_t>(from + i, 3));
-    inner->cell(0)->setWidth(first);
-    inner->cell(1)->setWidth(second);
-    const std::string bytes = write(lib.factory);
-    for (std::uint16_t i = 0; i < 4; ++i) outer->cell(i)->play(lib.silence, 0);
-    TWFactory copy;
+  auto failure = [](const std::function<void()>& compute) {
     try {
-      read(copy, bytes);
-      ADD_FAILURE() << "read";
-    } catch (const RWCorruptStreamError& error) {
-      EXPECT_EQ(std::string(error.what()), expected);
+      compute();
+    } catch (const LMFractionError& error) {
+      return std::string("library: ") + error.what();
     }
-    EXPECT_TRUE(copy.ownedItems().empty());
+    return std::string();
+  };
+  const struct {
+    const char* what;
+    LMFraction length;  // of Inner
+    LMFraction third;   // the width of its cell 2
+    std::string expected;
+  } cases[] = {
+      {"the sum", F(4), F(1, 4), failure([&] { (void)(first + second); })},
+      {"the length", F(2147483647), F(3, 5), failure([] { (void)(F(3, 5) * F(2147483647)); })},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.expected.empty()) << c.what;
+    for (std::uint16_t from : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", from " + std::to_string(from));
+      SequenceLibrary lib;
+      TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge", "Na", "Ti"});
+      TWRhythmicCycle* outer = lib.cycle("Outer", 4);
+      // The group plays from cell `from` on and reaches cell 2 of Inner.
+      // The values are set after the cells play, since playing computes
+      // the spans.
+      for (std::uint16_t i = 0; i < 4; ++i) outer->cell(i)->play(inner, std::min<std::uint16_t>(from + i, 3));
+      inner->cell(0)->setWidth(first);
+      inner->cell(1)->setWidth(second);
+      inner->cell(2)->setWidth(c.third);
+      ASSERT_TRUE(inner->setLength(c.length));
+      const std::string bytes = write(lib.factory);
+      for (std::uint16_t i = 0; i < 4; ++i) outer->cell(i)->play(lib.silence, 0);
+      TWFactory copy;
+      try {
+        read(copy, bytes);
+        ADD_FAILURE() << "read";
+      } catch (const RWCorruptStreamError& error) {
+        EXPECT_EQ(std::string(error.what()), c.expected);
+      }
+      EXPECT_TRUE(copy.ownedItems().empty());
+    }
   }
 }
 
