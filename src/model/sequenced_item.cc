@@ -8,6 +8,7 @@
 #include "platform/rw_stream.h"
 
 namespace {
+// Added to a start to make it the 1-based beat.
 const LMFraction kOneBeat(1);
 }  // namespace
 
@@ -235,8 +236,8 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
   item_ = item;
   in >> subIndex_;
   in.restoreMember(width_);
-  // width ≤ 0, as operator< decides it against 0/1, without a fraction made
-  // and destroyed a cell.
+  // width ≤ 0 as operator< decides it against 0/1 (0·d < n·1), without a
+  // zero made and destroyed for each cell.
   if (width_.numerator() <= 0) throw RWCorruptStreamError("a cell of width 0 or less");
   TWSpecificSequence* record = in.restoreTyped<TWSpecificSequence>(created);
   if (record != nullptr && !created) throw RWCorruptStreamError("a cell record is referred to twice");
