@@ -98,7 +98,7 @@ void TWRhythmicItem::restoreGuts(RWvistream& in) {
   if (folder_ != nullptr && !folder_->enterItem(this) && !folder_->holdsItem(this))
     throw RWCorruptStreamError("an item that cannot enter its folder (a path held twice): " + fullPath().str());
   itemVersion_.recursiveRestoreFrom(in);
-  itemVersion_ = RWCollectableString(kItemVersion);
+  static_cast<RWCString&>(itemVersion_) = RWCString(kItemVersion);
 }
 
 bool TWRhythmicItem::uses(const TWRhythmicItem*) const { return false; }
