@@ -68,7 +68,9 @@ TWSwar* TWSwarManager::canonicalNote(TWSwar* read, const RWvistream& in) {
 TWSwar* TWSwarManager::restoreNote(RWvistream& in) {
   auto* manager = in.services().get<TWSwarManager>();
   if (manager == nullptr) throw RWStreamError("a note was read without a note table");
-  return manager->canonicalNote(in.restoreTyped<TWSwar>(), in);
+  // Most strokes play no note: a null one needs no look at the file's age.
+  TWSwar* read = in.restoreTyped<TWSwar>();
+  return read != nullptr ? manager->canonicalNote(read, in) : nullptr;
 }
 
 void TWSwarManager::resetStrays() {

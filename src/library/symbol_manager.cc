@@ -20,7 +20,7 @@ TWSymbolManager::~TWSymbolManager() {
 
 RWCollectableString* TWSymbolManager::find(int category, std::string_view text) const {
   if (!validCategory(category)) return nullptr;
-  RWCollectableString key{RWCString(text)};
+  const RWCollectableString key{RWCString(text)};
   return static_cast<RWCollectableString*>(sets_[static_cast<std::size_t>(category)].find(&key));
 }
 
@@ -31,6 +31,14 @@ RWCollectableString* TWSymbolManager::intern(int category, std::string_view text
   sets_[static_cast<std::size_t>(category)].insert(created.get());
   owner_.emplace(created.get(), category);
   return created.release();
+}
+
+RWCollectableString* TWSymbolManager::internReference(int category, RWCollectableString* held) {
+  // A category's set never holds two equal texts, so the string held under
+  // the category is the one a search by its text finds.
+  auto owned = owner_.find(held);
+  if (owned != owner_.end() && owned->second == category) return held;
+  return intern(category, held->view());
 }
 
 RWCollectableString* TWSymbolManager::registerString(int category, RWCollectableString* read) {
@@ -79,6 +87,6 @@ RWCollectableString* restoreLibrarySymbol(RWvistream& in, int category, const ch
   }
   // Only a string new in the stream can be handed over; a back reference may
   // be a string someone else owns (a name read in place).
-  if (!created) return library->symbols().intern(category, read->view());
+  if (!created) return library->symbols().internReference(category, read);
   return library->symbols().registerString(category, read);
 }

@@ -49,6 +49,10 @@ class TWSymbolManager {
   RWCollectableString* intern(int category, std::string_view text);
   // The string of `category` equal to `text`, or null.
   RWCollectableString* find(int category, std::string_view text) const;
+  // What intern(category, held->view()) answers, for a string the stream
+  // hands out again as a back reference (not null): mostly a string of this
+  // category already, which is then the answer without a search by text.
+  RWCollectableString* internReference(int category, RWCollectableString* held);
 
   // A string object that was just read from a file: the manager takes it over
   // and returns the string its users are to keep. That is `read` itself when

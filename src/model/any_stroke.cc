@@ -126,7 +126,7 @@ void TWAnyStroke::restoreGuts(RWvistream& in) {
     style_ = nullptr;
   } else if (library != nullptr) {
     style_ = created ? library->symbols().registerString(symbol_category::kStrokeStyle, readStyle)
-                     : library->symbols().intern(symbol_category::kStrokeStyle, readStyle->view());
+                     : library->symbols().internReference(symbol_category::kStrokeStyle, readStyle);
   } else {
     ownStyle_ = created ? std::unique_ptr<RWCollectableString>(readStyle)
                         : std::make_unique<RWCollectableString>(*readStyle);

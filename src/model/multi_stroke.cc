@@ -32,7 +32,9 @@ void TWStrokeSet::restoreGuts(RWvistream& in) {
     }
     TWAnyStroke* stroke = in.restoreTyped<TWAnyStroke>(created);
     if (!created) throw RWCorruptStreamError("a stroke set member is null or held by another set");
-    insert(stroke);  // owned by the set from here on
+    // Owned by the set from here on. New in the stream, so no member is
+    // this object: it goes in without a search.
+    add(stroke);
   }
 }
 
@@ -232,8 +234,9 @@ void TWMultiStroke::saveGuts(RWvostream& out) const {
 
 void TWMultiStroke::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
-  // Whatever was held before goes: a read replaces the set.
-  destroyOwned();
+  // Whatever was held before goes: a read replaces the set (a set just
+  // made holds nothing to let go).
+  if (legacy_ || !strokes_.isEmpty()) destroyOwned();
   strokes_.recursiveRestoreFrom(in);
   if (legacy_) exchangeLegacyMembers(in);
 }

@@ -10,16 +10,28 @@
 #include "model/rhythmic_sequence.h"
 #include "platform/rw_stream.h"
 
-TWRhythmicItem::TWRhythmicItem() = default;
+namespace {
+
+// The hash of the name every item starts with; an item read from a file
+// gets its own name a moment later.
+unsigned defaultNameHash() {
+  static const unsigned hash = RWCString("Item").hash();
+  return hash;
+}
+
+}  // namespace
+
+TWRhythmicItem::TWRhythmicItem() : nameHash_(defaultNameHash()) {}
 
 TWRhythmicItem::TWRhythmicItem(const RWCString& name, const RWCString& comments, TWFolder* folder)
-    : name_(name), comments_(comments), folder_(folder) {}
+    : name_(name), nameHash_(name_.hash()), comments_(comments), folder_(folder) {}
 
 TWRhythmicItem::TWRhythmicItem(const TWRhythmicItem& other)
     : RWCollectable(other),
       TWHostNamed(other),
       reserved_(other.reserved_),
       name_(other.name_),
+      nameHash_(other.nameHash_),
       comments_(other.comments_),
       folder_(other.folder_) {}
 
@@ -44,8 +56,8 @@ int TWRhythmicItem::compareTo(const RWCollectable* other) const {
   return mine < theirs ? -1 : (theirs < mine ? 1 : 0);
 }
 
-// A key's name is cut from its path; a real item's is its own (no copy).
-unsigned TWRhythmicItem::hash() const { return pathKey_ ? name().hash() : name_.hash(); }
+// A key's name is cut from its path; a real item's hash is kept with its name.
+unsigned TWRhythmicItem::hash() const { return pathKey_ ? name().hash() : nameHash_; }
 
 bool TWRhythmicItem::isEqual(const RWCollectable* other) const {
   if (other == this) return true;
@@ -92,13 +104,14 @@ void TWRhythmicItem::restoreGuts(RWvistream& in) {
   tryRecursiveRestore(in, folder_);
   in >> reserved_;
   name_.recursiveRestoreFrom(in);
+  nameHash_ = name_.hash();
   comments_.recursiveRestoreFrom(in);
   // Entering an item its folder holds already changes nothing: one search
   // of the folder's set settles the usual case.
   if (folder_ != nullptr && !folder_->enterItem(this) && !folder_->holdsItem(this))
     throw RWCorruptStreamError("an item that cannot enter its folder (a path held twice): " + fullPath().str());
   itemVersion_.recursiveRestoreFrom(in);
-  itemVersion_ = RWCollectableString(kItemVersion);
+  static_cast<RWCString&>(itemVersion_) = RWCString(kItemVersion);
 }
 
 bool TWRhythmicItem::uses(const TWRhythmicItem*) const { return false; }

@@ -111,7 +111,10 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   bool isPathKey() const { return pathKey_; }
   // Sets the name. The caller (the library) takes the item out of hashed
   // sets first, since the hash is the name.
-  void setName(const RWCString& name) { name_ = RWCollectableString(name); }
+  void setName(const RWCString& name) {
+    name_ = RWCollectableString(name);
+    nameHash_ = name_.hash();
+  }
   const RWCollectableString& comments() const { return comments_; }
   void setComments(const RWCString& comments) { comments_ = RWCollectableString(comments); }
   const RWCollectableString& itemVersion() const { return itemVersion_; }
@@ -140,6 +143,10 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   bool pathKey_ = false;
   std::int32_t reserved_ = 0;
   RWCollectableString name_ = "Item";
+  // name_.hash(), kept with every change of the name: the hashed sets an
+  // item enters ask for it several times each (a load enters each item into
+  // its folder and the library's indexes).
+  unsigned nameHash_ = 0;
   RWCollectableString comments_;
   RWCollectableString itemVersion_;
   TWFolder* folder_ = nullptr;

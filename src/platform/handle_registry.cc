@@ -1,6 +1,5 @@
 #include "platform/handle_registry.h"
 
-#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <memory>
@@ -8,12 +7,13 @@
 
 namespace {
 
-// Live objects by serial. A load of a base enters tens of thousands of
-// objects at once, and a hash table node per object, rehashed as the table
-// grows, cost more than reading them. Serials are drawn one after another,
-// so objects made together have neighbouring serials: they share blocks of
-// kBlock slots, found by serial / kBlock (the last block used is kept at
-// hand), and a block goes when its last object does.
+// Live objects by serial. A list the host asks for (a folder's items, a
+// cell's strokes) names many objects at once, and a hash table node per
+// object, rehashed as the table grows, costs more than the list. Serials are
+// drawn one after another, so objects named together have neighbouring
+// serials: they share blocks of kBlock slots, found by serial / kBlock (the
+// last block used is kept at hand), and a block goes when its last object
+// does.
 class SerialTable {
  public:
   void insert(std::uint64_t serial, TWHostNamed* object) {
@@ -84,8 +84,9 @@ LiveObjects& liveObjects() {
   return *objects;
 }
 
-// Serial 0 is never drawn, so the text "0" names nothing.
-std::atomic<std::uint64_t> lastSerial{0};
+// Serial 0 is never drawn, so the text "0" names nothing. Drawn under the
+// registry's lock.
+std::uint64_t lastSerial = 0;
 
 thread_local int unnamedDepth = 0;
 
@@ -94,23 +95,28 @@ constexpr std::size_t kMaxHandleDigits = 16;
 
 }  // namespace
 
-TWHostNamed::TWHostNamed() : serial_(++lastSerial) { enter(); }
+TWHostNamed::TWHostNamed() : named_(unnamedDepth == 0) {}
 
-TWHostNamed::TWHostNamed(const TWHostNamed&) : serial_(++lastSerial) { enter(); }
+TWHostNamed::TWHostNamed(const TWHostNamed&) : named_(unnamedDepth == 0) {}
 
-void TWHostNamed::enter() {
-  if (unnamedDepth > 0) return;
+std::uint64_t TWHostNamed::name() const {
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  live.bySerial.insert(serial_, this);
-  registered_ = true;
+  // Another thread may have named the object while this one waited.
+  std::uint64_t serial = serial_.load(std::memory_order_relaxed);
+  if (serial != 0) return serial;
+  serial = ++lastSerial;
+  if (named_) live.bySerial.insert(serial, const_cast<TWHostNamed*>(this));
+  serial_.store(serial, std::memory_order_release);
+  return serial;
 }
 
 TWHostNamed::~TWHostNamed() {
-  if (!registered_) return;
+  const std::uint64_t serial = serial_.load(std::memory_order_acquire);
+  if (serial == 0 || !named_) return;
   LiveObjects& live = liveObjects();
   std::lock_guard guard(live.lock);
-  live.bySerial.erase(serial_);
+  live.bySerial.erase(serial);
 }
 
 bool TWHostNamed::isLive(const TWHostNamed* object) {

@@ -1,22 +1,27 @@
 // Handles: how the host names objects of the core.
 //
-// Every object the host may name derives from TWHostNamed. At construction it
-// draws a serial number that no other object of the process ever gets (a
-// 64-bit counter that only counts up) and enters itself under that number in
-// a process-wide registry of live objects; at destruction it leaves. The host
-// receives the serial as handle text (lower-case hexadecimal, no prefix, no
-// leading zeros) and hands it back later. A handle therefore names one object
-// for ever: once that object is gone the handle names nothing, even when a
-// new object takes the old one's memory. Text from the host is never formed
-// into a pointer: a handle resolves only when it parses strictly and names a
-// registered object of the expected type, so a stale, forged or malformed
-// handle resolves to null and the operation answers its neutral value.
+// Every object the host may name derives from TWHostNamed. The first time
+// its handle is asked for (handleText, or serial) it draws a serial number
+// that no other object of the process ever gets (a 64-bit counter that only
+// counts up) and enters itself under that number in a process-wide registry
+// of live objects; at destruction it leaves. Most objects are never named
+// (a base load makes tens of thousands of them), so none of this is done
+// until the host can know of the object. The host receives the serial as
+// handle text (lower-case hexadecimal, no prefix, no leading zeros) and hands
+// it back later. A handle therefore names one object for ever: once that
+// object is gone the handle names nothing, even when a new object takes the
+// old one's memory. Text from the host is never formed into a pointer: a
+// handle resolves only when it parses strictly and names a registered object
+// of the expected type, so a stale, forged or malformed handle resolves to
+// null and the operation answers its neutral value (text that was never
+// handed out names nothing, since no object has entered under it).
 //
 // Internal copies (the undo snapshot) are made inside a TWUnnamedScope: the
-// objects built in it get a serial but are never registered, so no handle
-// ever resolves to them, not even the text of their own serial.
+// objects built in it are never registered, so no handle ever resolves to
+// them, not even the text of their own serial.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,16 +35,24 @@ class TWHostNamed {
   TWHostNamed& operator=(const TWHostNamed&) { return *this; }
   virtual ~TWHostNamed();
 
-  std::uint64_t serial() const { return serial_; }
-  // Whether `object` is currently registered (named objects only; an object
-  // of an unnamed scope is not). Thread-safe.
+  // The serial, drawn (and the object registered) on the first call.
+  // Thread-safe.
+  std::uint64_t serial() const {
+    const std::uint64_t drawn = serial_.load(std::memory_order_acquire);
+    return drawn != 0 ? drawn : name();
+  }
+  // Whether `object` is currently registered: live, named (not of an unnamed
+  // scope) and its handle asked for. Thread-safe.
   static bool isLive(const TWHostNamed* object);
 
  private:
-  void enter();
+  // Draws the serial and registers a named object, once.
+  std::uint64_t name() const;
 
-  std::uint64_t serial_;
-  bool registered_ = false;
+  // 0 until drawn (0 is never drawn).
+  mutable std::atomic<std::uint64_t> serial_{0};
+  // Constructed outside any unnamed scope.
+  bool named_;
 };
 
 // While one lives on a thread, TWHostNamed objects constructed on that thread

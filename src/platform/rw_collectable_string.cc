@@ -16,9 +16,9 @@ bool RWCollectableString::isEqual(const RWCollectable* other) const {
 
 void RWCollectableString::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
-  RWCString text;
-  in >> text;
-  static_cast<RWCString&>(*this) = text;
+  // Straight into this string: the reader assigns only once the whole text
+  // is read, so a failed read leaves the old text, and no copy is made.
+  in >> static_cast<RWCString&>(*this);
 }
 
 void RWCollectableString::saveGuts(RWvostream& out) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/rw_collectable.h"
 #include "platform/rw_cstring.h"
@@ -14,6 +15,7 @@ class RWCollectableString : public RWCollectable, public RWCString {
   RWCollectableString() = default;
   RWCollectableString(const char* text) : RWCString(text) {}  // NOLINT: implicit by design
   RWCollectableString(const RWCString& text) : RWCString(text) {}  // NOLINT
+  RWCollectableString(RWCString&& text) : RWCString(std::move(text)) {}  // NOLINT
 
   int compareTo(const RWCollectable* other) const override;
   unsigned hash() const override { return RWCString::hash(); }

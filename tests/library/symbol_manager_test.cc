@@ -99,4 +99,42 @@ TEST_F(SymbolReadingTest, NullAndBadCategoriesAreIgnored) {
   EXPECT_TRUE(symbols.strings(symbol_category::kStyle).isEmpty());
 }
 
+// A back reference the stream hands out again is answered as interning its
+// text is: the string itself only when this category holds that very
+// object.
+TEST_F(SymbolReadingTest, BackReferencesAnswerAsInterningTheirText) {
+  auto* composer = new RWCollectableString("Pandit");
+  ASSERT_EQ(symbols.registerString(symbol_category::kComposer, composer), composer);
+  RWCollectableString* style = symbols.intern(symbol_category::kStrokeStyle, "open");
+  auto* duplicate = new RWCollectableString("open");
+  ASSERT_EQ(symbols.registerString(symbol_category::kStrokeStyle, duplicate), style);
+  RWCollectableString inPlace("closed");  // a name read in place, owned by its item
+  const struct {
+    const char* what;
+    int category;
+    RWCollectableString* reference;
+  } cases[] = {
+      {"held in the category", symbol_category::kComposer, composer},
+      {"held in another category", symbol_category::kReporter, composer},
+      {"a read duplicate", symbol_category::kStrokeStyle, duplicate},
+      {"held by no one here, text new", symbol_category::kStrokeStyle, &inPlace},
+      {"held by no one here, text held", symbol_category::kStrokeStyle, &inPlace},
+      {"a category outside 0 to 6", 7, composer},
+  };
+  for (const auto& c : cases) {
+    RWCollectableString* answer = symbols.internReference(c.category, c.reference);
+    EXPECT_EQ(answer, symbols.intern(c.category, c.reference->view())) << c.what;
+    if (answer != nullptr) {
+      EXPECT_EQ(answer->view(), c.reference->view()) << c.what;
+    }
+  }
+  EXPECT_EQ(symbols.internReference(symbol_category::kComposer, composer), composer);
+  EXPECT_NE(symbols.internReference(symbol_category::kReporter, composer), composer);
+  EXPECT_EQ(symbols.internReference(symbol_category::kStrokeStyle, duplicate), style);
+  EXPECT_NE(symbols.internReference(symbol_category::kStrokeStyle, &inPlace), &inPlace);
+  EXPECT_EQ(symbols.internReference(7, composer), nullptr);
+  EXPECT_EQ(symbols.strings(symbol_category::kStrokeStyle).entries(), 2u);
+  EXPECT_EQ(symbols.strings(symbol_category::kReporter).entries(), 1u);
+}
+
 }  // namespace

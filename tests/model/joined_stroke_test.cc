@@ -97,6 +97,52 @@ TEST(InstrumentLibraryPersistence, StrokesShareTheInstrumentsSounds) {
   });
 }
 
+// An item hashes as its name, however the name came: hashed sets and the
+// library's indexes find items by it.
+TEST(JoinedStroke, HashesAsItsNameHoweverTheNameCame) {
+  vela_test::Tabla tabla;
+  TWStrokesManager strokes;
+  TWFolder* root = tabla.library->firstRootFolder();
+  TWJoinedStroke* dha = tabla.library->newJoinedStroke("Dha", "", root, strokes.silence());
+  TWJoinedStroke* tirakita = tabla.library->newJoinedStroke("Tirakita Dhin", "", root, strokes.silence());
+  ASSERT_NE(dha, nullptr);
+  ASSERT_NE(tirakita, nullptr);
+  std::unique_ptr<TWRhythmicItem> clone(tirakita->clone());
+  clone->setFolder(nullptr);
+  TWJoinedStroke plain;
+  TWJoinedStroke renamed;
+  renamed.setName(RWCString(std::string(40, 'r')));
+  ASSERT_TRUE(tabla.library->renameItem(dha, "Dhage"));
+  const std::string bytes =
+      writeBytes([&](RWvostream& out) { out << static_cast<const RWCollectable*>(&tabla.instrument); });
+  ReadServices services;
+  readBytes(bytes, "VN309", services, [&](RWvistream& in) {
+    std::unique_ptr<RWCollectable> read(in.restorePointer());
+    TWFactory* library = static_cast<TWInstrument*>(read.get())->library();
+    ASSERT_NE(library, nullptr);
+    const struct {
+      const char* what;
+      const TWRhythmicItem* item;
+    } cases[] = {
+        {"made without a name", &plain},
+        {"made with a name", tirakita},
+        {"a copy", clone.get()},
+        {"named later", &renamed},
+        {"renamed by its library", dha},
+        {"read", library->findItem("All:Tirakita Dhin")},
+        {"read after a rename", library->findItem("All:Dhage")},
+    };
+    for (const auto& c : cases) {
+      ASSERT_NE(c.item, nullptr) << c.what;
+      EXPECT_EQ(c.item->hash(), c.item->itemName().hash()) << c.what;
+    }
+    EXPECT_EQ(plain.itemName(), "Item");
+    EXPECT_EQ(library->findItem("All:Dha"), nullptr);
+  });
+  EXPECT_EQ(tabla.library->findItem("All:Dhage"), dha);
+  EXPECT_EQ(tabla.library->findItem("All:Dha"), nullptr);
+}
+
 TEST(InstrumentLibraryPersistence, EveryTruncationFailsCleanly) {
   vela_test::Tabla tabla;
   TWStrokesManager strokes;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,6 +176,86 @@ TEST(HandleRegistryTest, ObjectWhoseConstructorThrowsIsNotLeftRegistered) {
   EXPECT_ANY_THROW({ Failing failing(&seen); });
   ASSERT_NE(seen, nullptr);
   EXPECT_FALSE(TWHostNamed::isLive(seen));
+}
+
+// An object enters the registry when its handle is first asked for: until
+// then no text names it, not even one forged from the serials around it,
+// and every later ask gives the first answer.
+TEST(HandleRegistryTest, AnObjectIsNamedWhenItsHandleIsFirstAskedFor) {
+  Item quiet;
+  Item named;
+  const std::string namedText = handleText(&named);
+  EXPECT_FALSE(TWHostNamed::isLive(&quiet));
+  EXPECT_TRUE(TWHostNamed::isLive(&named));
+  const std::uint64_t last = std::stoull(namedText, nullptr, 16);
+  for (std::uint64_t serial = 1; serial <= last + 16; ++serial) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(serial));
+    EXPECT_NE(objectForHandle<Item>(digits), &quiet) << digits;
+  }
+  // Named now, and for good: the serial is the handle's, asked any way.
+  const std::string quietText = handleText(&quiet);
+  EXPECT_NE(quietText, namedText);
+  EXPECT_EQ(objectForHandle<Item>(quietText), &quiet);
+  EXPECT_EQ(handleText(&quiet), quietText);
+  EXPECT_EQ(std::stoull(quietText, nullptr, 16), quiet.serial());
+  EXPECT_EQ(handleText(&named), namedText);
+  EXPECT_EQ(objectForHandle<Item>(namedText), &named);
+  // serial() names an object as handleText does.
+  auto counted = std::make_unique<Item>();
+  const std::uint64_t serial = counted->serial();
+  const std::string countedText = handleText(counted.get());
+  EXPECT_EQ(std::stoull(countedText, nullptr, 16), serial);
+  EXPECT_EQ(objectForHandle<Item>(countedText), counted.get());
+  counted.reset();
+  EXPECT_EQ(objectForHandle<Item>(countedText), nullptr);
+}
+
+// Objects never named come and go without disturbing the named ones, also
+// when they share a block of serials with them.
+TEST(HandleRegistryTest, ObjectsNeverNamedLeaveTheNamedOnesAlone) {
+  std::vector<std::unique_ptr<Item>> items;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 500; ++i) {
+    items.push_back(std::make_unique<Item>());
+    texts.push_back(i % 4 == 0 ? handleText(items.back().get()) : std::string());
+  }
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (i % 2 == 1) items[i].reset();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(TWHostNamed::isLive(items[i].get()), i % 4 == 0) << i;
+    if (!texts[i].empty()) {
+      EXPECT_EQ(objectForHandle<Item>(texts[i]), items[i].get()) << i;
+    }
+  }
+}
+
+// Threads asking for the handles of the same objects at once agree on each
+// object's handle, and no two objects share one.
+TEST(HandleRegistryTest, ThreadsNamingTheSameObjectsAgree) {
+  constexpr int kThreads = 8;
+  constexpr std::size_t kObjects = 200;
+  std::vector<std::unique_ptr<Item>> items;
+  for (std::size_t i = 0; i < kObjects; ++i) items.push_back(std::make_unique<Item>());
+  std::vector<std::vector<std::string>> seen(kThreads, std::vector<std::string>(kObjects));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      // Half the threads go from the back, so that first asks collide.
+      for (std::size_t k = 0; k < kObjects; ++k) {
+        const std::size_t i = t % 2 == 0 ? k : kObjects - 1 - k;
+        seen[static_cast<std::size_t>(t)][i] = handleText(items[i].get());
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::vector<std::string> distinct;
+  for (std::size_t i = 0; i < kObjects; ++i) {
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[static_cast<std::size_t>(t)][i], seen[0][i]) << i;
+    EXPECT_EQ(objectForHandle<Item>(seen[0][i]), items[i].get()) << i;
+    distinct.push_back(seen[0][i]);
+  }
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::adjacent_find(distinct.begin(), distinct.end()), distinct.end());
 }
 
 }  // namespace
