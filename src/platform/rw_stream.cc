@@ -296,37 +296,13 @@ void* RWvistream::discardedSpace(std::size_t size) {
   return place;
 }
 
-namespace {
-
-// Chunks of the tables of objects read that ended on this thread, for the
-// next stream's table: a load after the first then writes to memory it has
-// already touched. At most kMostSpare are kept (4 MiB).
-constexpr unsigned kMostSpare = 128;
-thread_local RWCollectable** spareChunks[kMostSpare];
-thread_local unsigned spareCount = 0;
-thread_local bool spareClosed = false;
-struct SpareChunksOwner {
-  ~SpareChunksOwner() {
-    spareClosed = true;
-    while (spareCount != 0) delete[] spareChunks[--spareCount];
-  }
-};
-thread_local SpareChunksOwner spareOwner;
-
-}  // namespace
-
 RWvistream::ReadTable::~ReadTable() {
-  std::uint32_t chunk = 0;
-  if (!spareClosed) {
-    (void)&spareOwner;  // made on first use, so that it frees the spares as the thread ends
-    while (chunk < chunkCount_ && spareCount < kMostSpare) spareChunks[spareCount++] = chunks_[chunk++];
-  }
-  for (; chunk < chunkCount_; ++chunk) delete[] chunks_[chunk];
+  for (std::uint32_t chunk = 0; chunk < chunkCount_; ++chunk) delete[] chunks_[chunk];
 }
 
 void RWvistream::ReadTable::addChunk() {
   if (chunkCount_ == std::size(chunks_)) throw RWCorruptStreamError("too many objects");
-  RWCollectable** chunk = spareCount != 0 ? spareChunks[--spareCount] : new RWCollectable*[kChunkSize];
+  RWCollectable** chunk = new RWCollectable*[kChunkSize];
   chunks_[chunkCount_++] = chunk;
   next_ = chunk;
   end_ = chunk + kChunkSize;
