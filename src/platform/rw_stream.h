@@ -591,10 +591,10 @@ class RWvistream {
   // The objects read, by index (what a back reference names). A base load
   // reads some 300,000, every in-place member among them: the table grows a
   // chunk at a time, so that nothing it holds is ever copied and no page is
-  // touched twice (a doubling array copied each half into fresh memory, a
-  // tenth of the stream's own share of a load). An entry is found by shift
-  // and mask through a fixed array of chunk pointers: one load more than a
-  // flat array, from a line that stays in the cache.
+  // touched twice (a doubling array's copies into fresh mappings and their
+  // page faults were 5 to 6% of a load). An entry is found by shift and
+  // mask through a fixed array of chunk pointers: one load more than a flat
+  // array, from a line that stays in the cache.
   class ReadTable {
    public:
     static constexpr unsigned kChunkBits = 12;
