@@ -16,11 +16,10 @@
 
 namespace {
 
-// Tags in front of every object reference; see docs/stream_format.md.
-constexpr std::uint8_t kNullTag = 0;
-constexpr std::uint8_t kNewObjectTag = 1;
-constexpr std::uint8_t kBackReferenceTag = 2;
-constexpr std::uint8_t kInPlaceTag = 3;
+constexpr std::uint8_t kNullTag = rw_tags::kNull;
+constexpr std::uint8_t kNewObjectTag = rw_tags::kNewObject;
+constexpr std::uint8_t kBackReferenceTag = rw_tags::kBackReference;
+constexpr std::uint8_t kInPlaceTag = rw_tags::kInPlace;
 
 // The library's own collections, which own none of their members (classes
 // derived from them may, so the exact class counts).
@@ -297,6 +296,18 @@ void* RWvistream::discardedSpace(std::size_t size) {
   return place;
 }
 
+RWvistream::ReadTable::~ReadTable() {
+  for (std::uint32_t chunk = 0; chunk < chunkCount_; ++chunk) delete[] chunks_[chunk];
+}
+
+void RWvistream::ReadTable::addChunk() {
+  if (chunkCount_ == std::size(chunks_)) throw RWCorruptStreamError("too many objects");
+  RWCollectable** chunk = new RWCollectable*[kChunkSize];
+  chunks_[chunkCount_++] = chunk;
+  next_ = chunk;
+  end_ = chunk + kChunkSize;
+}
+
 void RWvistream::takeBytes(void* bytes, std::size_t count) {
   auto* to = static_cast<std::uint8_t*>(bytes);
   const std::size_t held = std::min(count, static_cast<std::size_t>(end_ - next_));
@@ -337,8 +348,25 @@ RWCollectable* RWvistream::restorePointer() {
   return restorePointer(created);
 }
 
-RWCollectable* RWvistream::restorePointer(bool& created) {
-  created = false;
+RWCollectable* RWvistream::readReference(bool& created) {
+  // A new object inside an object read, head in the window: what readPointer
+  // would do, without its frames.
+  if (mayTakeShortPath() && end_ - next_ >= 3 && *next_ == kNewObjectTag) {
+    const auto id = rw_bytes::decode<std::uint16_t>(next_ + 1);
+    next_ += 3;
+    ++depth_;
+    RWCollectable* object;
+    try {
+      object = readNewObject(id);
+    } catch (...) {
+      failed_ = true;
+      --depth_;
+      throw;
+    }
+    --depth_;
+    created = !isAdopted(object);
+    return object;
+  }
   checkUsable();
   try {
     return readPointer(created);
@@ -373,30 +401,31 @@ RWCollectable* RWvistream::readPointer(bool& created) {
 }
 
 RWCollectable* RWvistream::readNewObject(RWClassID id) {
-  if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-  std::unique_ptr<RWCollectable> object(createObject(id));
+  read_.makeRoom();
+  bool plain = false;
+  std::unique_ptr<RWCollectable> object(createObject(id, plain));
   if (object == nullptr) throw RWUnknownClassError(id);
-  const auto index = static_cast<std::uint32_t>(read_.size());
-  read_.push_back(object.get());
+  const std::uint32_t index = read_.push(object.get());
   // A child of a plain collection, which holds it without owning it.
-  if (!reading_.empty() && reading_.back() != kNotPlain) plainChildren_[reading_.back()].push_back(index);
+  const std::uint32_t outer = readingPlain_;
+  if (outer != kNotPlain) plainChildren_[outer].push_back(index);
   std::uint32_t children = kNotPlain;
-  if (isPlainCollection(*object)) {
+  if (plain) {
     children = static_cast<std::uint32_t>(plainChildren_.size());
     plainChildren_.emplace_back();
     plainIndex_.insert_or_assign(object.get(), children);
   }
-  reading_.push_back(children);
+  readingPlain_ = children;
   // On failure the object is destroyed here; its slot is left dangling,
   // which is safe only because the failure also closes the stream.
   try {
     object->restoreGuts(*this);
   } catch (...) {
-    reading_.pop_back();
+    readingPlain_ = outer;
     if (isAdopted(object.get())) object.release();  // its manager destroys it
     throw;
   }
-  reading_.pop_back();
+  readingPlain_ = outer;
   return object.release();
 }
 
@@ -408,14 +437,23 @@ void RWvistream::checkCreators() {
   }
 }
 
-RWCollectable* RWvistream::createObject(RWClassID id) {
+RWCollectable* RWvistream::createObject(RWClassID id, bool& plain) {
   Creator& cached = creators_[id % std::size(creators_)];
   if (cached.create == nullptr || cached.id != id) {
     RWUserCreator create = rwFactoryCreator(id);
     if (create == nullptr) return nullptr;
-    cached = Creator{id, create};
+    cached = Creator{id, create, nullptr, false};
   }
-  return cached.create();
+  RWCollectable* object = cached.create();
+  if (object == nullptr) return nullptr;
+  // Whether an object is a plain collection follows from its class alone.
+  const std::type_info* made = &typeid(*object);
+  if (made != cached.made) {
+    cached.plain = isPlainCollection(*object);
+    cached.made = made;
+  }
+  plain = cached.plain;
+  return object;
 }
 
 std::vector<RWCollectable*> RWvistream::createdWith(const std::vector<RWCollectable*>& objects) const {
@@ -463,11 +501,32 @@ RWCollectable* RWvistream::restoreHeld() {
 
 void RWvistream::forget(const RWCollectable* object) {
   if (object == nullptr) return;
-  for (RWCollectable*& slot : read_)
+  read_.forEach([object](RWCollectable*& slot) {
     if (slot == object) slot = nullptr;
+  });
 }
 
 void RWvistream::restoreInPlace(RWCollectable& object) {
+  // Inside an object read, head in the window and of the object's class:
+  // the checks of the full way below come down to these.
+  if (!mayTakeShortPath() || end_ - next_ < 3 || next_[0] != kInPlaceTag ||
+      rw_bytes::decode<std::uint16_t>(next_ + 1) != object.isA())
+    return restoreInPlaceFully(object);
+  next_ += 3;
+  ++depth_;
+  try {
+    read_.makeRoom();
+    read_.push(&object);
+    object.restoreGuts(*this);
+  } catch (...) {
+    failed_ = true;
+    --depth_;
+    throw;
+  }
+  --depth_;
+}
+
+void RWvistream::restoreInPlaceFully(RWCollectable& object) {
   checkUsable();
   try {
     NestingGuard nesting(*this);
@@ -477,8 +536,8 @@ void RWvistream::restoreInPlace(RWCollectable& object) {
     std::uint16_t id;
     *this >> id;
     if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
-    if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-    read_.push_back(&object);
+    read_.makeRoom();
+    read_.push(&object);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;
@@ -498,8 +557,8 @@ void RWvistream::beginMember(RWClassID id, RWCollectable& object) {
     std::uint16_t found;
     *this >> found;
     if (found != id) throw RWWrongClassError(found, describe(id).c_str());
-    if (read_.size() >= kMaxObjects) throw RWCorruptStreamError("too many objects");
-    read_.push_back(&object);
+    read_.makeRoom();
+    read_.push(&object);
   } catch (...) {
     failed_ = true;
     endMember();

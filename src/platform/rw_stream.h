@@ -26,6 +26,7 @@
 // (a collection held by value), which accept only objects new in the stream.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -140,6 +141,14 @@ inline U decode(const std::uint8_t* bytes) {
   return value;
 }
 }  // namespace rw_bytes
+
+// Tags in front of every object reference; see docs/stream_format.md.
+namespace rw_tags {
+inline constexpr std::uint8_t kNull = 0;
+inline constexpr std::uint8_t kNewObject = 1;
+inline constexpr std::uint8_t kBackReference = 2;
+inline constexpr std::uint8_t kInPlace = 3;
+}  // namespace rw_tags
 
 // What an output stream's tables held, for each class: the objects it
 // entered in the class's identity table, and the most that waited outside.
@@ -367,7 +376,27 @@ class RWvistream {
   RWCollectable* restorePointer();
   // As above; `created` tells whether the object was new in the stream (and
   // is therefore the caller's to own) rather than null or a back reference.
-  RWCollectable* restorePointer(bool& created);
+  RWCollectable* restorePointer(bool& created) {
+    created = false;
+    // Inside an object read, a null or a back reference whose bytes the
+    // window holds is settled here: what the full path would do for it
+    // comes down to these checks (the nesting given back at once, no
+    // outermost read to begin or end).
+    if (mayTakeShortPath() && end_ - next_ >= 5) {
+      const std::uint8_t tag = *next_;
+      if (tag == rw_tags::kBackReference) {
+        const auto index = rw_bytes::decode<std::uint32_t>(next_ + 1);
+        if (index < read_.size()) {
+          next_ += 5;
+          return read_[index];
+        }
+      } else if (tag == rw_tags::kNull) {
+        ++next_;
+        return nullptr;
+      }
+    }
+    return readReference(created);
+  }
   // Like restorePointer, but the object must be a T; a new object of another
   // class is destroyed before RWWrongClassError is thrown.
   template <class T>
@@ -454,7 +483,16 @@ class RWvistream {
   template <class T>
   void restoreMember(T& object) {
     static_assert(std::is_base_of_v<RWCollectable, T>);
-    beginMember(T::kClassId, object);
+    // The usual case, head in the window and room in the table, without a
+    // call; anything else goes the full way, from the same bytes.
+    if (mayTakeShortPath() && end_ - next_ >= 3 && next_[0] == rw_tags::kInPlace &&
+        rw_bytes::decode<std::uint16_t>(next_ + 1) == T::kClassId && read_.hasRoom()) {
+      next_ += 3;
+      ++depth_;
+      read_.push(&object);
+    } else {
+      beginMember(T::kClassId, object);
+    }
     try {
       object.T::restoreGuts(*this);
     } catch (...) {
@@ -522,9 +560,19 @@ class RWvistream {
     return rw_bytes::decode<U>(bytes);
   }
   void takeBytes(void* bytes, std::size_t count);
-  RWCollectable* createObject(RWClassID id);
+  // Whether a read may skip what only the outermost read, a stream that
+  // failed or the nesting limit needs: inside an object read, on a stream
+  // that has not failed, with a level of nesting to spare.
+  bool mayTakeShortPath() const {
+    static_assert(kMaxNesting > 1);
+    return !failed_ && static_cast<unsigned>(depth_ - 1) < static_cast<unsigned>(kMaxNesting - 1);
+  }
+  // restorePointer past its short path.
+  RWCollectable* readReference(bool& created);
+  RWCollectable* createObject(RWClassID id, bool& plain);
   RWCollectable* readPointer(bool& created);
   RWCollectable* readNewObject(RWClassID id);
+  void restoreInPlaceFully(RWCollectable& object);
   void checkUsable() const;
   // What restoreInPlace does before and after the object's reader, for
   // restoreMember: the checks and the head, then the nesting given back.
@@ -540,17 +588,73 @@ class RWvistream {
   // Space for a value thrown away, in the stream's blocks.
   void* discardedSpace(std::size_t size);
 
-  std::vector<RWCollectable*> read_;
+  // The objects read, by index (what a back reference names). A base load
+  // reads some 300,000, every in-place member among them: the table grows a
+  // chunk at a time, so that nothing it holds is ever copied and no page is
+  // touched twice (a doubling array's copies into fresh mappings and their
+  // page faults were 5 to 6% of a load). An entry is found by shift and
+  // mask through a fixed array of chunk pointers: one load more than a flat
+  // array, from a line that stays in the cache.
+  class ReadTable {
+   public:
+    static constexpr unsigned kChunkBits = 12;
+    static constexpr std::uint32_t kChunkSize = std::uint32_t{1} << kChunkBits;
+    static_assert(kMaxObjects % kChunkSize == 0);
+
+    ReadTable() = default;
+    ReadTable(const ReadTable&) = delete;
+    ReadTable& operator=(const ReadTable&) = delete;
+    ~ReadTable();
+
+    std::uint32_t size() const { return size_; }
+    RWCollectable*& operator[](std::uint32_t index) {
+      return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
+    RWCollectable* operator[](std::uint32_t index) const {
+      return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
+    // Makes room for one more entry, or throws RWCorruptStreamError when the
+    // stream already holds kMaxObjects (a chunk fills only at a multiple
+    // of its size, so the limit is checked only then).
+    void makeRoom() {
+      if (next_ == end_) addChunk();
+    }
+    bool hasRoom() const { return next_ != end_; }
+    // Enters `object` after makeRoom; its index.
+    std::uint32_t push(RWCollectable* object) {
+      *next_++ = object;
+      return size_++;
+    }
+    // Each entry in turn.
+    template <class F>
+    void forEach(F&& visit) {
+      for (std::uint32_t chunk = 0; chunk < chunkCount_; ++chunk) {
+        const std::uint32_t used = std::min(kChunkSize, size_ - chunk * kChunkSize);
+        for (std::uint32_t at = 0; at < used; ++at) visit(chunks_[chunk][at]);
+      }
+    }
+
+   private:
+    void addChunk();
+
+    RWCollectable** next_ = nullptr;  // the next free entry of the last chunk
+    RWCollectable** end_ = nullptr;   // the end of the last chunk
+    std::uint32_t size_ = 0;
+    std::uint32_t chunkCount_ = 0;
+    RWCollectable** chunks_[kMaxObjects / kChunkSize];  // the first chunkCount_ are set
+  };
+  ReadTable read_;
   // Which read created which object, kept only for the plain collections
   // new in the stream (createdWith follows no other object's): for each, the
   // indexes in read_ of the objects its read created, in order.
   std::vector<std::vector<std::uint32_t>> plainChildren_;
   // Which entry of plainChildren_ each plain collection new in the stream has.
   std::unordered_map<const RWCollectable*, std::uint32_t> plainIndex_;
-  // For each object by pointer being read, innermost last: its entry of
+  // For the innermost object by pointer being read: its entry of
   // plainChildren_, or kNotPlain.
   static constexpr std::uint32_t kNotPlain = UINT32_MAX;
-  std::vector<std::uint32_t> reading_;
+  // Kept as each object by pointer is read, and given back as it ends.
+  std::uint32_t readingPlain_ = kNotPlain;
   // Values thrown away and objects held, destroyed in this order when the
   // stream ends; those of restoreDiscarded live in discardedBlocks_, the
   // others (restoreHeld) were allocated on their own.
@@ -568,9 +672,14 @@ class RWvistream {
   // Creation functions by class, remembered while the factory is unchanged
   // (checkCreators, as each outermost object read begins).
   void checkCreators();
+  // With the class of the object it made last and whether that class is a
+  // plain collection: a creator makes one class, so the class settles that
+  // for the next object without asking the object (a virtual call).
   struct Creator {
     RWClassID id = 0;
     RWUserCreator create = nullptr;
+    const std::type_info* made = nullptr;
+    bool plain = false;
   };
   Creator creators_[64];
   std::uint64_t creatorsGeneration_ = 0;

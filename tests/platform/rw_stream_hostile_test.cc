@@ -213,4 +213,114 @@ TEST(RWStreamHostileTest, NestingBeyondTheLimitIsRefused) {
   }
 }
 
+// Every kind of reference takes a level of nesting, also those the reader
+// settles without reading an object (null, a back reference), and so does
+// an object read in place: one level past the limit is refused, whichever
+// reference or member stands there.
+TEST(RWStreamHostileTest, EveryKindOfReadAtTheNestingLimitIsRefused) {
+  enum class Innermost { null, backReference, newObject, inPlace };
+  struct Case {
+    Innermost innermost;
+    const char* name;
+  };
+  const Case cases[] = {{Innermost::null, "null"},
+                        {Innermost::backReference, "back reference"},
+                        {Innermost::newObject, "new object"},
+                        {Innermost::inPlace, "in place"}};
+  for (const Case& c : cases) {
+    // `levels` objects around the innermost read, which is one level deeper.
+    for (int levels : {RWvistream::kMaxNesting - 1, RWvistream::kMaxNesting}) {
+      std::string bytes;
+      if (c.innermost == Innermost::inPlace) {
+        // Nodes inside nodes; the innermost node's label is read in place.
+        auto root = std::make_unique<TestNode>();
+        TestNode* node = root.get();
+        for (int i = 1; i < levels; ++i) node = node->addChild(i);
+        bytes = vela_test::bytesOf(root.get());  // a label is a node's first field read in place
+      } else {
+        Bytes lists;
+        for (int i = 0; i < levels; ++i) lists.newObject(rwids::kOrdered).u32(1);
+        if (c.innermost == Innermost::null) lists.null();
+        if (c.innermost == Innermost::backReference) lists.backReference(0);
+        if (c.innermost == Innermost::newObject) lists.newObject(rwids::kCollectableInt).u32(7);
+        bytes = lists.str();
+      }
+      std::istringstream stream(bytes);
+      RWpistream in(stream);
+      try {
+        RWCollectable* object = in.restorePointer();
+        EXPECT_LT(levels, RWvistream::kMaxNesting) << c.name;
+        if (auto* node = dynamic_cast<TestNode*>(object))
+          delete node;
+        else
+          vela_test::destroyGraph(object);
+      } catch (const RWCorruptStreamError& error) {
+        EXPECT_EQ(levels, RWvistream::kMaxNesting) << c.name;
+        EXPECT_STREQ(error.what(), "objects nested too deeply") << c.name;
+      }
+    }
+  }
+}
+
+// Reads a kind and a count, then that many objects of the kind: in place,
+// as a member of a known class, or new by pointer (destroyed at once).
+class Flood : public RWCollectable {
+ public:
+  static constexpr RWClassID kClassId = 0x7E06;
+  RWClassID isA() const override { return kClassId; }
+  void restoreGuts(RWvistream& in) override {
+    std::uint32_t kind;
+    std::uint32_t count;
+    in >> kind >> count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (kind == 0)
+        in.restoreInPlace(plain_);
+      else if (kind == 1)
+        in.restoreMember(number_);
+      else
+        delete in.restorePointer();
+    }
+  }
+  using RWCollectable::restoreGuts;
+
+ private:
+  RWCollectable plain_;
+  RWCollectableInt number_;
+};
+
+// A stream holds at most kMaxObjects objects, the outermost one included,
+// whichever way they are read; one more is refused, and the stream with it.
+TEST(RWStreamHostileTest, OneObjectPastTheLimitIsRefusedHoweverItIsRead) {
+  rwAddToFactory([]() -> RWCollectable* { return new Flood(); }, Flood::kClassId, "Flood");
+  const std::string heads[] = {Bytes().u8(3).u16(rwids::kCollectable).str(),
+                               Bytes().u8(3).u16(rwids::kCollectableInt).u32(5).str(),
+                               Bytes().newObject(rwids::kCollectableInt).u32(5).str()};
+  constexpr auto kMost = static_cast<std::uint32_t>(RWvistream::kMaxObjects);
+  for (std::uint32_t kind = 0; kind < std::size(heads); ++kind) {
+    for (std::uint32_t inside : {kMost - 1, kMost}) {
+      std::string bytes = Bytes().newObject(Flood::kClassId).u32(kind).u32(inside).str();
+      bytes.reserve(bytes.size() + inside * heads[kind].size() + 16);
+      for (std::uint32_t i = 0; i < inside; ++i) bytes += heads[kind];
+      bytes += Bytes().newObject(rwids::kCollectableInt).u32(1).str();
+      std::istringstream stream(bytes);
+      RWpistream in(stream);
+      if (inside < kMost) {
+        std::unique_ptr<RWCollectable> flood(in.restorePointer());
+        EXPECT_NE(dynamic_cast<Flood*>(flood.get()), nullptr) << kind;
+        // A later outermost read still counts the objects of the first.
+        EXPECT_THROW(in.restorePointer(), RWCorruptStreamError) << kind;
+        continue;
+      }
+      try {
+        delete in.restorePointer();
+        ADD_FAILURE() << "read " << kind;
+      } catch (const RWCorruptStreamError& error) {
+        EXPECT_STREQ(error.what(), "too many objects") << kind;
+      }
+      EXPECT_THROW(in.restorePointer(), RWStreamError) << kind;
+    }
+  }
+  rwRemoveFromFactory(Flood::kClassId);
+}
+
 }  // namespace

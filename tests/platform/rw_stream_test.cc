@@ -110,6 +110,37 @@ TEST(RWStreamTest, SharedStringInTwoCollectionsComesBackAsOneObject) {
   a->clearAndDestroy();
 }
 
+// Far more objects than the reader's table first holds: back references to
+// the first, the last and everything between, out of order, each name the
+// object read at that index.
+TEST(RWStreamTest, BackReferencesAcrossManyObjectsNameTheRightOnes) {
+  constexpr int kCount = 20000;
+  RWOrdered written;
+  std::vector<std::unique_ptr<RWCollectableInt>> numbers;
+  for (int i = 0; i < kCount; ++i) {
+    numbers.push_back(std::make_unique<RWCollectableInt>(i));
+    written.append(numbers.back().get());
+  }
+  for (int i = kCount - 1; i >= 0; i -= 3) written.append(numbers[static_cast<std::size_t>(i)].get());
+  for (int i = 0; i < kCount; i += 7) written.append(numbers[static_cast<std::size_t>(i)].get());
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    out << &written;
+  }
+  written.clear();
+  RWpistream in(bytes);
+  std::unique_ptr<RWOrdered> read(in.restoreTyped<RWOrdered>());
+  ASSERT_EQ(read->entries(), static_cast<std::size_t>(kCount + (kCount + 2) / 3 + (kCount + 6) / 7));
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(static_cast<RWCollectableInt*>((*read)[static_cast<std::size_t>(i)])->value(), i);
+  std::size_t at = kCount;
+  for (int i = kCount - 1; i >= 0; i -= 3) ASSERT_EQ((*read)[at++], (*read)[static_cast<std::size_t>(i)]) << i;
+  for (int i = 0; i < kCount; i += 7) ASSERT_EQ((*read)[at++], (*read)[static_cast<std::size_t>(i)]) << i;
+  while (read->entries() > static_cast<std::size_t>(kCount)) read->removeLast();
+  read->clearAndDestroy();
+}
+
 // An object's address already written as a pointer, then written in place,
 // took no index on the writing side but one on the reading side: every later
 // back reference then named the wrong object.
