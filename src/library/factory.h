@@ -215,6 +215,9 @@ class TWFactory {
   void releaseFolder(TWFolder* folder) { folders_.erase(folder); }
   void adoptItem(TWRhythmicItem* item);
   void releaseItem(TWRhythmicItem* item);
+  // Makes room for `count` more items (the items index being read tells how
+  // many it lists; its caller caps that stored count).
+  void expectItems(std::size_t count) { items_.reserve(count); }
   // In the order the library came to own them.
   TWOwnedRegistry<TWFolder>::Members ownedFolders() const { return folders_.members(); }
   TWOwnedRegistry<TWRhythmicItem>::Members ownedItems() const { return items_.members(); }
