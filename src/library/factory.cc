@@ -230,6 +230,8 @@ bool TWFactory::ownsItem(const TWRhythmicItem* item) const { return item != null
 
 void TWFactory::adoptItem(TWRhythmicItem* item) { items_.insert(item); }
 
+void TWFactory::prefetchAdoption(const TWRhythmicItem* item) const { items_.prefetch(item); }
+
 void TWFactory::releaseItem(TWRhythmicItem* item) { items_.erase(item); }
 
 TWFolder* TWFactory::folderForHandle(const char* handle) const {

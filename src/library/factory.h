@@ -214,6 +214,9 @@ class TWFactory {
   void adoptFolder(TWFolder* folder) { folders_.insert(folder); }
   void releaseFolder(TWFolder* folder) { folders_.erase(folder); }
   void adoptItem(TWRhythmicItem* item);
+  // For a folder about to adopt `item` after entering it into its own set:
+  // the registry's slot for it is fetched meanwhile.
+  void prefetchAdoption(const TWRhythmicItem* item) const;
   void releaseItem(TWRhythmicItem* item);
   // Makes room for `count` more items (the items index being read tells how
   // many it lists; its caller caps that stored count).

@@ -97,6 +97,9 @@ class TWOwnedRegistry {
     index_.reserve(index_.size() + count);
   }
 
+  // See RWIdentityTable::prefetch.
+  void prefetch(const T* object) const { index_.prefetch(object); }
+
   bool contains(const T* object) const {
     return object != nullptr && index_.find(object) != RWIdentityTable::kAbsent;
   }

@@ -23,6 +23,12 @@ class RWIdentityTable {
       if (slot.object == nullptr) return kAbsent;
     }
   }
+  // Starts fetching the slot where `object`'s probe begins, for a caller
+  // that will insert or find it after other work: the slot is mostly a
+  // cache miss, since successive objects lie in different blocks.
+  void prefetch(const RWCollectable* object) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(object)]);
+  }
   // Records `index` for `object` (not null) unless it already has one.
   void insert(const RWCollectable* object, std::uint32_t index);
   // Records `index` for `object`, which must be held.
