@@ -96,6 +96,22 @@ tree_detail::ItemPaths::Entry tree_detail::enterMember(ItemPaths& paths, const R
   return paths.enter(*static_cast<const TWRhythmicItem*>(member), hash);
 }
 
+const void* tree_detail::ItemPaths::probeStart(const TWRhythmicItem& item, unsigned hash) const {
+  // The folder's prefix is taken only as a real entry found it: a folder
+  // met here first may still be on its way to its final path.
+  if (item.folder() != lastFolder_ || lastFolder_ == nullptr || lastPrefix_ == kNoPrefix || item.isPathKey() ||
+      !TWFolder::isPlainPathName(item.itemName().view()))
+    return nullptr;
+  return &keys_[slotOf(Key{hash, lastPrefix_, {}, nullptr})];
+}
+
+void tree_detail::prefetchMember(const ItemPaths& paths, const RWCollectable* member) {
+  const auto& item = *static_cast<const TWRhythmicItem*>(member);
+  // (A function whose only effect is a prefetch counts as having none, and
+  // its calls may be dropped: the address is asked for and fetched here.)
+  if (const void* slot = paths.probeStart(item, item.hash())) __builtin_prefetch(slot);
+}
+
 void tree_detail::expectItems(TWFactory* library, std::size_t count) {
   if (library != nullptr) library->expectItems(count);
 }
@@ -230,7 +246,10 @@ bool TWFactory::ownsItem(const TWRhythmicItem* item) const { return item != null
 
 void TWFactory::adoptItem(TWRhythmicItem* item) { items_.insert(item); }
 
-void TWFactory::prefetchAdoption(const TWRhythmicItem* item) const { items_.prefetch(item); }
+void TWFactory::prefetchAdoption(const TWRhythmicItem* item) const {
+  items_.prefetch(item);
+  container_.items_.prefetchPath(item);
+}
 
 void TWFactory::releaseItem(TWRhythmicItem* item) { items_.erase(item); }
 

@@ -215,7 +215,8 @@ class TWFactory {
   void releaseFolder(TWFolder* folder) { folders_.erase(folder); }
   void adoptItem(TWRhythmicItem* item);
   // For a folder about to adopt `item` after entering it into its own set:
-  // the registry's slot for it is fetched meanwhile.
+  // the registry's slot for it is fetched meanwhile, and while the items
+  // index is read, the slot of the item's path there.
   void prefetchAdoption(const TWRhythmicItem* item) const;
   void releaseItem(TWRhythmicItem* item);
   // Makes room for `count` more items (the items index being read tells how

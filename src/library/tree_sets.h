@@ -65,6 +65,10 @@ class ItemPaths {
   Entry enter(const TWRhythmicItem& item, unsigned hash);
   // False when an item of the same hash and path was added before.
   bool add(const TWRhythmicItem& item);
+  // The slot where entering `item` (of hash `hash`) will start its probe,
+  // when it is of the folder entered last (items come folder by folder),
+  // else null: for fetching it ahead. Nothing is entered or cached.
+  const void* probeStart(const TWRhythmicItem& item, unsigned hash) const;
 
  private:
   struct Key {
@@ -105,6 +109,8 @@ class ItemPaths {
 // ItemPaths::enter for a member checked to be an item (checkMember) whose
 // hash is `hash`.
 ItemPaths::Entry enterMember(ItemPaths& paths, const RWCollectable* member, unsigned hash);
+// Fetches ItemPaths::probeStart ahead for a member that is an item.
+void prefetchMember(const ItemPaths& paths, const RWCollectable* member);
 // Makes room in `library` (may be null) for `count` more items.
 void expectItems(TWFactory* library, std::size_t count);
 }  // namespace tree_detail
@@ -150,6 +156,13 @@ class TWIndexSet : public RWSet {
     reading_->insert(member, 0);
     add(member);
     return member;
+  }
+
+  // While an items index is read, an item that enters its folder (during
+  // its own read, well before it reaches this set) has the slot its path
+  // will take fetched meanwhile: see ItemPaths::probeStart.
+  void prefetchPath(const RWCollectable* member) const {
+    if (paths_ != nullptr) tree_detail::prefetchMember(*paths_, member);
   }
 
   // Members hash by name only, and a library holds hundreds of folders or
