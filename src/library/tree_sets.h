@@ -179,7 +179,9 @@ class TWIndexSet : public RWSet {
     if constexpr (tree_detail::memberKind<T>() == tree_detail::MemberKind::item) {
       restoreItems(in);
     } else {
-      RWIdentityTable reading;
+      // Most folders list a few sub-folders or none: a table of the
+      // streams' first size would be mostly zeroed memory.
+      RWIdentityTable reading(16);
       reading_ = &reading;
       std::vector<RWCollectable*> created;
       try {

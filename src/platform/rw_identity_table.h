@@ -13,6 +13,12 @@ class RWCollectable;
 
 class RWIdentityTable {
  public:
+  RWIdentityTable() = default;
+  // A table whose first allocation is `firstSize` slots (a power of two, at
+  // least 2) instead of the streams' 1024: for the many small tables a
+  // library's folder sets take while they are read.
+  explicit RWIdentityTable(std::size_t firstSize) : firstSize_(firstSize) {}
+
   // The index recorded for `object`, or kAbsent.
   static constexpr std::uint32_t kAbsent = UINT32_MAX;
   std::uint32_t find(const RWCollectable* object) const {
@@ -62,11 +68,12 @@ class RWIdentityTable {
     while (slots_[at].object != object && slots_[at].object != nullptr) at = (at + 1) & mask_;
     return at;
   }
-  void grow() { rehash(slots_.empty() ? kFirstSize : slots_.size() * 2); }
+  void grow() { rehash(slots_.empty() ? firstSize_ : slots_.size() * 2); }
   void rehash(std::size_t size);
 
   static constexpr std::size_t kFirstSize = 1024;
 
+  std::size_t firstSize_ = kFirstSize;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t runMask_ = 0;
