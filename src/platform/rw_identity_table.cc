@@ -43,7 +43,7 @@ void RWIdentityTable::erase(const RWCollectable* object) {
 
 void RWIdentityTable::reserve(std::size_t entries) {
   // At most half full once they are in, as insert keeps it.
-  std::size_t size = firstSize_;
+  std::size_t size = slots_.empty() ? mask_ + 1 : slots_.size();
   while (size < 2 * entries) size *= 2;
   if (size > slots_.size()) rehash(size);
 }
