@@ -77,27 +77,48 @@ void tree_detail::ItemPaths::growKeys(std::size_t slots) {
   }
 }
 
-bool tree_detail::ItemPaths::insertKey(const Key& key) {
+tree_detail::ItemPaths::Entry tree_detail::ItemPaths::insertKey(const Key& key) {
   if ((keyCount_ + 1) * 4 > keys_.size() * 3) growKeys(keys_.size() * 2);
   const std::size_t mask = keys_.size() - 1;
   std::size_t at = slotOf(key);
   for (; keys_[at].prefix != kNoPrefix; at = (at + 1) & mask)
-    if (keys_[at] == key) return false;
+    if (keys_[at].samePath(key)) return keys_[at].item == key.item ? Entry::held : Entry::taken;
   keys_[at] = key;
   ++keyCount_;
-  return true;
+  return Entry::added;
 }
 
 std::uint32_t tree_detail::ItemPaths::prefixId(std::string_view prefix) {
   return prefixes_.try_emplace(std::string(prefix), static_cast<std::uint32_t>(prefixes_.size())).first->second;
 }
 
-bool tree_detail::ItemPaths::addMember(const RWCollectable* member) {
-  return add(*static_cast<const TWRhythmicItem*>(member));
+tree_detail::ItemPaths::Entry tree_detail::enterMember(ItemPaths& paths, const RWCollectable* member, unsigned hash) {
+  return paths.enter(*static_cast<const TWRhythmicItem*>(member), hash);
 }
 
-bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
-  const unsigned hash = item.hash();
+const void* tree_detail::ItemPaths::probeStart(const TWRhythmicItem& item, unsigned hash) const {
+  // The folder's prefix is taken only as a real entry found it: a folder
+  // met here first may still be on its way to its final path.
+  if (item.folder() != lastFolder_ || lastFolder_ == nullptr || lastPrefix_ == kNoPrefix || item.isPathKey() ||
+      !TWFolder::isPlainPathName(item.itemName().view()))
+    return nullptr;
+  return &keys_[slotOf(Key{hash, lastPrefix_, {}, nullptr})];
+}
+
+void tree_detail::prefetchMember(const ItemPaths& paths, const RWCollectable* member) {
+  const auto& item = *static_cast<const TWRhythmicItem*>(member);
+  // (A function whose only effect is a prefetch counts as having none, and
+  // its calls may be dropped: the address is asked for and fetched here.)
+  if (const void* slot = paths.probeStart(item, item.hash())) __builtin_prefetch(slot);
+}
+
+void tree_detail::expectItems(TWFactory* library, std::size_t count) {
+  if (library != nullptr) library->expectItems(count);
+}
+
+bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) { return enter(item, item.hash()) == Entry::added; }
+
+tree_detail::ItemPaths::Entry tree_detail::ItemPaths::enter(const TWRhythmicItem& item, unsigned hash) {
   const TWFolder* folder = item.folder();
   const std::string_view name = item.itemName().view();
   if (!item.isPathKey() && folder != nullptr && TWFolder::isPlainPathName(name)) {
@@ -112,7 +133,7 @@ bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
       lastFolder_ = folder;
       lastPrefix_ = known->second;
     }
-    if (lastPrefix_ != kNoPrefix) return insertKey(Key{hash, lastPrefix_, name});
+    if (lastPrefix_ != kNoPrefix) return insertKey(Key{hash, lastPrefix_, name, &item});
   }
   const RWCollectableString path = item.fullPath();
   const std::string_view text = path.view();
@@ -120,7 +141,7 @@ bool tree_detail::ItemPaths::add(const TWRhythmicItem& item) {
   const std::size_t leafStart = cut == std::string_view::npos ? 0 : cut + 1;
   const std::uint32_t prefix = prefixId(text.substr(0, leafStart));
   const std::string& leaf = leaves_.emplace_back(text.substr(leafStart));
-  return insertKey(Key{hash, prefix, leaf});
+  return insertKey(Key{hash, prefix, leaf, &item});
 }
 
 namespace {
@@ -224,6 +245,11 @@ bool TWFactory::ownsFolder(const TWFolder* folder) const { return folder != null
 bool TWFactory::ownsItem(const TWRhythmicItem* item) const { return item != nullptr && items_.contains(item); }
 
 void TWFactory::adoptItem(TWRhythmicItem* item) { items_.insert(item); }
+
+void TWFactory::prefetchAdoption(const TWRhythmicItem* item) const {
+  items_.prefetch(item);
+  container_.items_.prefetchPath(item);
+}
 
 void TWFactory::releaseItem(TWRhythmicItem* item) { items_.erase(item); }
 

@@ -214,7 +214,14 @@ class TWFactory {
   void adoptFolder(TWFolder* folder) { folders_.insert(folder); }
   void releaseFolder(TWFolder* folder) { folders_.erase(folder); }
   void adoptItem(TWRhythmicItem* item);
+  // For a folder about to adopt `item` after entering it into its own set:
+  // the registry's slot for it is fetched meanwhile, and while the items
+  // index is read, the slot of the item's path there.
+  void prefetchAdoption(const TWRhythmicItem* item) const;
   void releaseItem(TWRhythmicItem* item);
+  // Makes room for `count` more items (the items index being read tells how
+  // many it lists; its caller caps that stored count).
+  void expectItems(std::size_t count) { items_.reserve(count); }
   // In the order the library came to own them.
   TWOwnedRegistry<TWFolder>::Members ownedFolders() const { return folders_.members(); }
   TWOwnedRegistry<TWRhythmicItem>::Members ownedItems() const { return items_.members(); }

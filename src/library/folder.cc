@@ -146,6 +146,7 @@ bool TWFolder::enterItem(TWRhythmicItem* item) {
   // The set holds at most one item of a path: insert hands back the item
   // itself when it is held already (nothing new to adopt), another when
   // the path is taken.
+  factory_->prefetchAdoption(item);
   const std::size_t before = items_.entries();
   if (items_.insert(item) != item) return false;
   if (items_.entries() != before) factory_->adoptItem(item);

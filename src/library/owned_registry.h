@@ -90,6 +90,16 @@ class TWOwnedRegistry {
     --live_;
   }
 
+  // Makes room for `count` more members, so that adopting them grows
+  // neither the order nor the index.
+  void reserve(std::size_t count) {
+    order_.reserve(order_.size() + count);
+    index_.reserve(index_.size() + count);
+  }
+
+  // See RWIdentityTable::prefetch.
+  void prefetch(const T* object) const { index_.prefetch(object); }
+
   bool contains(const T* object) const {
     return object != nullptr && index_.find(object) != RWIdentityTable::kAbsent;
   }

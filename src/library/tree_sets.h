@@ -9,6 +9,7 @@
 // and leaves every list that holds it when it goes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -58,17 +59,26 @@ bool distinctMembers(const std::vector<RWCollectable*>& members, MemberKind kind
 class ItemPaths {
  public:
   explicit ItemPaths(std::size_t expected);
+  // What entering an item found: its path new (the item now entered), the
+  // item itself entered before, or another item of its hash and path.
+  enum class Entry { added, held, taken };
+  Entry enter(const TWRhythmicItem& item, unsigned hash);
   // False when an item of the same hash and path was added before.
   bool add(const TWRhythmicItem& item);
-  // The same for a member checked to be an item (checkMember).
-  bool addMember(const RWCollectable* member);
+  // The slot where entering `item` (of hash `hash`) will start its probe,
+  // when it is of the folder entered last (items come folder by folder),
+  // else null: for fetching it ahead. Nothing is entered or cached.
+  const void* probeStart(const TWRhythmicItem& item, unsigned hash) const;
 
  private:
   struct Key {
     unsigned hash = 0;
     std::uint32_t prefix = ~std::uint32_t{0};  // kNoPrefix: an empty slot
     std::string_view leaf;
-    bool operator==(const Key& other) const {
+    // Which item entered the key: not part of it (a set read sees an item
+    // again as the same member, not as a second one of its path).
+    const TWRhythmicItem* item = nullptr;
+    bool samePath(const Key& other) const {
       return hash == other.hash && prefix == other.prefix && leaf == other.leaf;
     }
   };
@@ -85,7 +95,7 @@ class ItemPaths {
   std::deque<std::string> leaves_;
   // The keys met, open-addressed (an empty slot has prefix kNoPrefix, which
   // no key has): one probe of one array per item instead of a node each.
-  bool insertKey(const Key& key);
+  Entry insertKey(const Key& key);
   std::size_t slotOf(const Key& key) const {
     // The hash is the name's already; the leaf is compared, not hashed.
     const std::uint64_t mixed = (static_cast<std::uint64_t>(key.hash) << 32 | key.prefix) * 0x9E3779B97F4A7C15ull;
@@ -96,34 +106,63 @@ class ItemPaths {
   std::size_t keyCount_ = 0;
   unsigned shift_ = 64;
 };
+// ItemPaths::enter for a member checked to be an item (checkMember) whose
+// hash is `hash`.
+ItemPaths::Entry enterMember(ItemPaths& paths, const RWCollectable* member, unsigned hash);
+// Fetches ItemPaths::probeStart ahead for a member that is an item.
+void prefetchMember(const ItemPaths& paths, const RWCollectable* member);
+// Makes room in `library` (may be null) for `count` more items.
+void expectItems(TWFactory* library, std::size_t count);
 }  // namespace tree_detail
 
 template <class T>
 class TWIndexSet : public RWSet {
  public:
-  explicit TWIndexSet(const TWFactory* library = nullptr, const TWFolder* parent = nullptr)
+  explicit TWIndexSet(TWFactory* library = nullptr, const TWFolder* parent = nullptr)
       : library_(library), parent_(parent) {}
   TWIndexSet(const TWIndexSet&) = delete;
   TWIndexSet& operator=(const TWIndexSet&) = delete;
 
-  void setLibrary(const TWFactory* library) { library_ = library; }
+  void setLibrary(TWFactory* library) { library_ = library; }
 
   // Refuses (throws RWCorruptStreamError) what is not a T of the library
   // (or, for a folder's sub-folders, not a child of that folder); otherwise
   // as RWSet::insert.
   RWCollectable* insert(RWCollectable* member) override {
     tree_detail::checkMember(library_, member, tree_detail::memberKind<T>(), parent_);
+    if (paths_ != nullptr) {
+      // An items index being read: see restoreItems. An item's path is
+      // final once it is read (its folder joined the library only after its
+      // own name and parent were read, and the item entered it only after
+      // its name), so it is checked while the item is still in the cache
+      // rather than in a second pass over every item. The table of paths
+      // also tells a member given again (which enters once, as insert has
+      // it), and the name is hashed once for both tables.
+      const unsigned hash = member->hash();
+      switch (tree_detail::enterMember(*paths_, member, hash)) {
+        case tree_detail::ItemPaths::Entry::added:
+          addHashed(member, hash);
+          return member;
+        case tree_detail::ItemPaths::Entry::held:
+          return member;
+        case tree_detail::ItemPaths::Entry::taken:
+          break;
+      }
+      throw RWCorruptStreamError("equal members in a set");
+    }
     if (reading_ == nullptr) return RWSet::insert(member);
-    // Being read: see restoreGuts.
+    // Folders being read: see restoreGuts.
     if (reading_->find(member) != RWIdentityTable::kAbsent) return member;
     reading_->insert(member, 0);
-    // An item's path is final once it is read (its folder joined the
-    // library only after its own name and parent were read, and the item
-    // entered it only after its name), so it is checked while the item is
-    // still in the cache rather than in a second pass over every item.
-    if (paths_ != nullptr && !paths_->addMember(member)) throw RWCorruptStreamError("equal members in a set");
     add(member);
     return member;
+  }
+
+  // While an items index is read, an item that enters its folder (during
+  // its own read, well before it reaches this set) has the slot its path
+  // will take fetched meanwhile: see ItemPaths::probeStart.
+  void prefetchPath(const RWCollectable* member) const {
+    if (paths_ != nullptr) tree_detail::prefetchMember(*paths_, member);
   }
 
   // Members hash by name only, and a library holds hundreds of folders or
@@ -137,35 +176,74 @@ class TWIndexSet : public RWSet {
       RWSet::restoreGuts(in);
       return;
     }
-    constexpr bool items = tree_detail::memberKind<T>() == tree_detail::MemberKind::item;
-    RWIdentityTable reading;
-    std::optional<tree_detail::ItemPaths> paths;
-    if constexpr (items) paths.emplace(0);
-    reading_ = &reading;
-    paths_ = paths ? &*paths : nullptr;
-    std::vector<RWCollectable*> created;
-    try {
-      created = restoreMembers(in);
-    } catch (...) {
+    if constexpr (tree_detail::memberKind<T>() == tree_detail::MemberKind::item) {
+      restoreItems(in);
+    } else {
+      // Most folders list a few sub-folders or none: a table of the
+      // streams' first size would be mostly zeroed memory.
+      RWIdentityTable reading(16);
+      reading_ = &reading;
+      std::vector<RWCollectable*> created;
+      try {
+        created = restoreMembers(in);
+      } catch (...) {
+        reading_ = nullptr;
+        throw;
+      }
       reading_ = nullptr;
-      paths_ = nullptr;
-      throw;
-    }
-    reading_ = nullptr;
-    paths_ = nullptr;
-    if (!items &&
-        !tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
-      truncate(0);
-      in.destroyCreated(created);
-      throw RWCorruptStreamError("equal members in a set");
+      if (!tree_detail::distinctMembers(std::vector<RWCollectable*>(begin(), end()), tree_detail::memberKind<T>())) {
+        truncate(0);
+        in.destroyCreated(created);
+        throw RWCorruptStreamError("equal members in a set");
+      }
     }
   }
   using RWSet::restoreGuts;
 
  private:
-  const TWFactory* library_;
+  // Most items an items index being read makes room for at once: the count
+  // is stored, so a forged one must not make a large allocation (beyond
+  // it, the tables grow as members come).
+  static constexpr std::uint32_t kReservedItems = 1u << 14;
+
+  // RWCollection::restoreMembers for an items index, which knows the count
+  // before the first member: the tables every item enters (this set, the
+  // paths and the library's registry of what it owns) are made as large
+  // as the count at once instead of doubling as the items come. The checks,
+  // errors and clean-up are restoreMembers'.
+  void restoreItems(RWvistream& in) {
+    RWCollectable::restoreGuts(in);
+    const bool owned = in.membersOwned(this);
+    std::uint32_t count;
+    in >> count;
+    const std::size_t expected = std::min(count, kReservedItems);
+    tree_detail::ItemPaths paths(expected);
+    reserve(expected);
+    tree_detail::expectItems(library_, expected);
+    std::vector<RWCollectable*> created;
+    created.reserve(expected);
+    paths_ = &paths;
+    try {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        bool isNew = false;
+        RWCollectable* member = in.restorePointer(isNew);
+        if (isNew) created.push_back(member);
+        if (member == nullptr) throw RWCorruptStreamError("null member in a hashed collection");
+        if (owned && !isNew) throw RWCorruptStreamError("an owned member is referred to a second time");
+        insert(member);
+      }
+    } catch (...) {
+      paths_ = nullptr;
+      truncate(0);
+      in.destroyCreated(created);
+      throw;
+    }
+    paths_ = nullptr;
+  }
+
+  TWFactory* library_;
   const TWFolder* parent_;
-  // The members entered so far while the set is being read, else null.
+  // The members entered so far while a folders set is being read, else null.
   RWIdentityTable* reading_ = nullptr;
   // The paths of the items entered so far while an items set is read.
   tree_detail::ItemPaths* paths_ = nullptr;

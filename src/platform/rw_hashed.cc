@@ -57,12 +57,12 @@ RWHashedCollection::Group& RWHashedCollection::groupFor(unsigned hash) {
   return groups_[slotOf(hash)];
 }
 
-void RWHashedCollection::append(RWCollectable* member, Group& group) {
+void RWHashedCollection::append(RWCollectable* member, unsigned hash, Group& group) {
   const std::uint64_t order = nextOrder_++;
   members_.push_back(member);
   orders_.push_back(order);
   if (group.count == 0) {
-    group.hash = member->hash();
+    group.hash = hash;
     group.first = Entry{member, order};
     ++groupCount_;
   } else {
@@ -71,16 +71,22 @@ void RWHashedCollection::append(RWCollectable* member, Group& group) {
   ++group.count;
 }
 
-void RWHashedCollection::add(RWCollectable* member) { append(member, groupFor(member->hash())); }
+void RWHashedCollection::addHashed(RWCollectable* member, unsigned hash) { append(member, hash, groupFor(hash)); }
+
+void RWHashedCollection::reserve(std::size_t count) {
+  members_.reserve(members_.size() + count);
+  orders_.reserve(orders_.size() + count);
+}
 
 RWCollectable* RWHashedCollection::addUnlessHeld(RWCollectable* member) {
-  Group& group = groupFor(member->hash());
+  const unsigned hash = member->hash();
+  Group& group = groupFor(hash);
   if (group.count != 0) {
     if (matches(group.first.member, member)) return group.first.member;
     for (const Entry& entry : group.rest)
       if (matches(entry.member, member)) return entry.member;
   }
-  append(member, group);
+  append(member, hash, group);
   return member;
 }
 

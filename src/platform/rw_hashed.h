@@ -35,10 +35,16 @@ class RWHashedCollection : public RWCollection {
  protected:
   RWCollectable* memberAt(std::size_t i) const override { return members_[i]; }
   void truncate(std::size_t count) override;
-  void add(RWCollectable* member);
+  void add(RWCollectable* member) { addHashed(member, member->hash()); }
+  // As add, for a caller that has the member's hash already (it must be
+  // member->hash()).
+  void addHashed(RWCollectable* member, unsigned hash);
   // The first member equal to `member`, else `member` after adding it: one
   // hash and one search of the table.
   RWCollectable* addUnlessHeld(RWCollectable* member);
+  // Makes room for `count` more members in the order (not in the table of
+  // hashes: the members of a library's index share a few names).
+  void reserve(std::size_t count);
 
  private:
   struct Entry {
@@ -60,7 +66,7 @@ class RWHashedCollection : public RWCollection {
   // The slot of `hash`'s group, or of the empty slot where it would go.
   std::size_t slotOf(unsigned hash) const;
   // Appends `member` to the members and to `group`, its hash's entries.
-  void append(RWCollectable* member, Group& group);
+  void append(RWCollectable* member, unsigned hash, Group& group);
   // The group of `hash` (an empty one entered when none is held).
   Group& groupFor(unsigned hash);
   void growTable();

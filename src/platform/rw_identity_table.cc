@@ -43,7 +43,7 @@ void RWIdentityTable::erase(const RWCollectable* object) {
 
 void RWIdentityTable::reserve(std::size_t entries) {
   // At most half full once they are in, as insert keeps it.
-  std::size_t size = kFirstSize;
+  std::size_t size = slots_.empty() ? mask_ + 1 : slots_.size();
   while (size < 2 * entries) size *= 2;
   if (size > slots_.size()) rehash(size);
 }
@@ -52,7 +52,7 @@ void RWIdentityTable::rehash(std::size_t size) {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(size, Slot{nullptr, 0});
   mask_ = size - 1;
-  runMask_ = std::min<std::size_t>(256, size / 64) - 1;
+  runMask_ = std::max<std::size_t>(1, std::min<std::size_t>(256, size / 64)) - 1;
   shift_ = 64;
   for (std::size_t n = size; n > 1; n >>= 1) --shift_;
   count_ = 0;

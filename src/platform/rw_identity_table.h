@@ -13,6 +13,12 @@ class RWCollectable;
 
 class RWIdentityTable {
  public:
+  RWIdentityTable() = default;
+  // A table whose first allocation is `firstSize` slots (a power of two, at
+  // least 2) instead of the streams' 1024: for the many small tables a
+  // library's folder sets take while they are read.
+  explicit RWIdentityTable(std::size_t firstSize) : mask_(firstSize - 1) {}
+
   // The index recorded for `object`, or kAbsent.
   static constexpr std::uint32_t kAbsent = UINT32_MAX;
   std::uint32_t find(const RWCollectable* object) const {
@@ -22,6 +28,12 @@ class RWIdentityTable {
       if (slot.object == object) return slot.index;
       if (slot.object == nullptr) return kAbsent;
     }
+  }
+  // Starts fetching the slot where `object`'s probe begins, for a caller
+  // that will insert or find it after other work: the slot is mostly a
+  // cache miss, since successive objects lie in different blocks.
+  void prefetch(const RWCollectable* object) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(object)]);
   }
   // Records `index` for `object` (not null) unless it already has one.
   void insert(const RWCollectable* object, std::uint32_t index);
@@ -56,13 +68,16 @@ class RWIdentityTable {
     while (slots_[at].object != object && slots_[at].object != nullptr) at = (at + 1) & mask_;
     return at;
   }
-  void grow() { rehash(slots_.empty() ? kFirstSize : slots_.size() * 2); }
+  // An empty table keeps its first size in mask_ (which nothing reads
+  // until there are slots), so that a table costs no more room: streams
+  // keep one in each record of a class.
+  void grow() { rehash(slots_.empty() ? mask_ + 1 : slots_.size() * 2); }
   void rehash(std::size_t size);
 
   static constexpr std::size_t kFirstSize = 1024;
 
   std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
+  std::size_t mask_ = kFirstSize - 1;
   std::size_t runMask_ = 0;
   unsigned shift_ = 64;  // 64 - log2 of the number of slots
   std::size_t count_ = 0;

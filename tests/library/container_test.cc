@@ -309,6 +309,80 @@ TEST_F(ContainerTest, AMemberListedTwiceIsIndexedOnce) {
   EXPECT_EQ(copy.container().items().entries(), library.container().items().entries());
 }
 
+// The current layout, with the items index's members listed once under a
+// stored count of `count`.
+class CountedItems : public RWCollectable {
+ public:
+  CountedItems(const RWSet& items, std::uint32_t count) : items_(items), count_(count) {}
+  RWClassID isA() const override { return rwids::kSet; }
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << count_;
+    for (RWCollectable* item : items_) out << static_cast<const RWCollectable*>(item);
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const RWSet& items_;
+  std::uint32_t count_;
+};
+
+class CountingWriter : public TWContainer {
+ public:
+  CountingWriter(const TWContainer& tree, std::uint32_t count) : tree_(tree), count_(count) {}
+  void saveGuts(RWvostream& out) const override {
+    RWCollectable::saveGuts(out);
+    out << std::int32_t{0};
+    tree_.name().recursiveSaveOn(out);
+    out << static_cast<const RWCollectable&>(tree_.roots());
+    out << static_cast<const RWCollectable&>(tree_.folders());
+    out << static_cast<const RWCollectable&>(CountedItems(tree_.items(), count_));
+    out << static_cast<const RWCollectable*>(tree_.defaultItem());
+    out << static_cast<const RWCollectable&>(tree_.orderedList());
+  }
+  using RWCollectable::saveGuts;
+
+ private:
+  const TWContainer& tree_;
+  std::uint32_t count_;
+};
+
+// The items index makes room for as many items as it stores, so a forged
+// count (beyond the members that follow, up to the largest) must fail as
+// damage and leave nothing half read, whether it lies below or above the
+// room the reader makes at once.
+TEST_F(ContainerTest, AForgedItemsCountFailsAndLeavesTheLibraryEmpty) {
+  const auto items = static_cast<std::uint32_t>(library.container().items().entries());
+  for (std::uint32_t count : {items + 1, items + 1000, (1u << 14) + 1, 1u << 20, 0xFFFFFFFFu}) {
+    std::ostringstream bytes;
+    {
+      RWpostream out(bytes);
+      CountingWriter writer(library.container(), count);
+      out << static_cast<const RWCollectable&>(writer);
+    }
+    TWFactory copy;
+    EXPECT_THROW(readInto(copy, bytes.str()), RWStreamError) << count;
+    EXPECT_TRUE(isEmpty(copy)) << count;
+    // The library stays usable after the failed read.
+    TWFactory again;
+    readInto(again, written(library));
+    EXPECT_EQ(outline(again), outline(library)) << count;
+  }
+  // The true count reads as what the library's own writer wrote does.
+  std::ostringstream bytes;
+  {
+    RWpostream out(bytes);
+    CountingWriter writer(library.container(), items);
+    out << static_cast<const RWCollectable&>(writer);
+  }
+  TWFactory copy;
+  readInto(copy, bytes.str());
+  TWFactory plain;
+  readInto(plain, written(library));
+  EXPECT_EQ(outline(copy), outline(library));
+  EXPECT_EQ(written(copy), written(plain));
+}
+
 TEST(LegacyContainerTest, OldLayoutIsReadWithItsSingleUnnamedRoot) {
   TWFactory old;  // legacy layout by default
   old.container().setName("Tabla");

@@ -124,4 +124,34 @@ TEST(ItemPathsTest, TellsRepeatedPathsWhateverTheExpectedCount) {
   }
 }
 
+// Entering tells an item met again (a set read sees one member twice) from
+// another item of its path, for plain names, names that could run into the
+// folder's path, and items of no folder.
+TEST(ItemPathsTest, TellsTheSameItemFromAnotherOfItsPath) {
+  TWFactory library;
+  library.container().setLegacyLayout(false);
+  TWRootFolder* all = library.addRootFolder("All");
+  ASSERT_NE(all, nullptr);
+  TWFolder* left = library.addSubFolder("Left", all);
+  ASSERT_NE(left, nullptr);
+  using Entry = tree_detail::ItemPaths::Entry;
+  struct Case {
+    const char* name;
+    TWFolder* folder;
+  };
+  for (const Case& c : {Case{"Dha", left}, Case{"Left\\Dha", all}, Case{"Dha", nullptr}}) {
+    // Two items of one path: the second is made outside the library, since
+    // a folder takes one item of a path.
+    auto first = std::make_unique<TWJoinedStroke>(c.name, "", c.folder, nullptr, nullptr);
+    auto second = std::make_unique<TWJoinedStroke>(c.name, "", c.folder, nullptr, nullptr);
+    auto other = std::make_unique<TWJoinedStroke>("Ta", "", c.folder, nullptr, nullptr);
+    tree_detail::ItemPaths paths(0);
+    EXPECT_EQ(paths.enter(*first, first->hash()), Entry::added) << c.name;
+    EXPECT_EQ(paths.enter(*other, other->hash()), Entry::added) << c.name;
+    EXPECT_EQ(paths.enter(*first, first->hash()), Entry::held) << c.name;
+    EXPECT_EQ(paths.enter(*second, second->hash()), Entry::taken) << c.name;
+    EXPECT_EQ(paths.enter(*other, other->hash()), Entry::held) << c.name;
+  }
+}
+
 }  // namespace
