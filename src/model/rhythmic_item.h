@@ -140,10 +140,6 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   void markAsPathKey() { pathKey_ = true; }
 
  private:
-  // First, beside the object's header: each cell read asks its item's class
-  // (the header), and the sequence that adopts it appends to this list a
-  // moment later, while those bytes are still at hand.
-  RWOrdered users_;
   bool pathKey_ = false;
   std::int32_t reserved_ = 0;
   RWCollectableString name_ = "Item";
@@ -154,4 +150,5 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   RWCollectableString comments_;
   RWCollectableString itemVersion_;
   TWFolder* folder_ = nullptr;
+  RWOrdered users_;
 };
