@@ -101,9 +101,10 @@ void TWRhythmicSequence::adoptReadCells() {
   const std::uint64_t read = factory != nullptr ? factory->readSerial() : 0;
   bool closed = read != 0;
   for (auto it = cells_.begin(); closed && it != cells_.end(); ++it) {
-    const TWRhythmicItem* item = static_cast<const TWSequencedItem*>(*it)->item();
-    // Only sequences answer isSequence, so the cast is exact.
-    if (item != nullptr && item->isSequence() && static_cast<const TWRhythmicSequence*>(item)->closedInRead_ != read)
+    // Only sequences answer isSequence, so the cast is exact; an item that
+    // is not a sequence is not touched (most are strokes all over the library).
+    const auto* cell = static_cast<const TWSequencedItem*>(*it);
+    if (cell->playsSequence() && static_cast<const TWRhythmicSequence*>(cell->item())->closedInRead_ != read)
       closed = false;
   }
   if (!closed) {
@@ -124,11 +125,10 @@ void TWRhythmicSequence::adoptReadCells() {
   for (RWCollectable* member : cells_) {
     auto* here = static_cast<TWSequencedItem*>(member);
     here->attach(this);
-    const TWRhythmicItem* item = here->item();
     const std::size_t sub = here->subIndex();
     const TWRhythmicSequence* played = nullptr;
-    if (item != nullptr && item->isSequence()) {
-      played = static_cast<const TWRhythmicSequence*>(item);
+    if (here->playsSequence()) {
+      played = static_cast<const TWRhythmicSequence*>(here->item());
       if (sub >= played->cellCount()) played = nullptr;
     }
     here->refreshSourceLength(played);

@@ -16,7 +16,8 @@ TWSequencedItem::TWSequencedItem() = default;
 
 TWSequencedItem::TWSequencedItem(const LMFraction& width, TWRhythmicItem* item, std::uint16_t subIndex,
                                  TWRhythmicSequence* owner)
-    : width_(width), owner_(owner), item_(item), subIndex_(subIndex) {
+    : width_(width), owner_(owner), subIndex_(subIndex) {
+  setItem(item);
   refreshSource();
   takeEntry();
 }
@@ -28,9 +29,15 @@ TWSequencedItem::TWSequencedItem(const TWSequencedItem& other)
       sourceStart_(other.sourceStart_),
       item_(other.item_),
       record_(other.record_ ? std::make_unique<TWSpecificSequence>(*other.record_) : nullptr),
-      subIndex_(other.subIndex_) {}
+      subIndex_(other.subIndex_),
+      playsSequence_(other.playsSequence_) {}
 
 TWSequencedItem::~TWSequencedItem() { giveBackEntry(); }
+
+void TWSequencedItem::setItem(TWRhythmicItem* item) {
+  item_ = item;
+  playsSequence_ = item != nullptr && item->isSequence();
+}
 
 void TWSequencedItem::takeEntry() {
   if (holdsEntry_ || item_ == nullptr || owner_ == nullptr) return;
@@ -54,7 +61,7 @@ void TWSequencedItem::attach(TWRhythmicSequence* owner) {
 
 void TWSequencedItem::play(TWRhythmicItem* item, std::uint16_t subIndex) {
   giveBackEntry();
-  item_ = item;
+  setItem(item);
   subIndex_ = subIndex;
   refreshSource();
   takeEntry();
@@ -62,7 +69,7 @@ void TWSequencedItem::play(TWRhythmicItem* item, std::uint16_t subIndex) {
 
 void TWSequencedItem::forgetItem() {
   holdsEntry_ = false;
-  item_ = nullptr;
+  setItem(nullptr);
   subIndex_ = 0;
   refreshSource();
 }
@@ -71,7 +78,7 @@ void TWSequencedItem::refreshSource() {
   // Only sequences answer isSequence(), so the cast is exact and no search
   // of the class tree is needed.
   const TWRhythmicSequence* played = nullptr;
-  if (item_ != nullptr && item_->isSequence()) {
+  if (playsSequence_) {
     played = static_cast<const TWRhythmicSequence*>(item_);
     if (subIndex_ >= played->cellCount()) played = nullptr;
   }
@@ -233,7 +240,9 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
     delete item;
     throw RWCorruptStreamError("a cell plays an item that belongs to no library");
   }
-  item_ = item;
+  // The stream has just asked the item its class, so its first bytes are at
+  // hand: asking it whether it is a sequence now costs no fetch of its own.
+  setItem(item);
   in >> subIndex_;
   in.restoreMember(width_);
   // width ≤ 0 as operator< decides it against 0/1 (0·d < n·1), without a

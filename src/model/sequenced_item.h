@@ -56,6 +56,9 @@ class TWSequencedItem : public RWCollectable {
   void setWidth(const LMFraction& width) { width_ = width; }
   std::uint16_t subIndex() const { return subIndex_; }
   TWRhythmicItem* item() const { return item_; }
+  // Whether the item played is a sequence, kept with the item: a sequence
+  // adopting the cells it read asks it of each without touching the item.
+  bool playsSequence() const { return playsSequence_; }
   TWRhythmicSequence* owner() const { return owner_; }
   // 1-based beat in the played sequence where the played cell starts, and
   // its duration there in beats; both 1 for an item that is not a sequence.
@@ -136,6 +139,7 @@ class TWSequencedItem : public RWCollectable {
   TWSymbolManager* symbols() const;
   void takeEntry();
   void giveBackEntry();
+  void setItem(TWRhythmicItem* item);
 
   // The small fields last, together: a base holds some 100,000 cells.
   LMFraction width_{1};
@@ -147,4 +151,5 @@ class TWSequencedItem : public RWCollectable {
   std::uint16_t subIndex_ = 0;
   bool legacyStroke_ = false;
   bool holdsEntry_ = false;
+  bool playsSequence_ = false;  // item_ && item_->isSequence()
 };

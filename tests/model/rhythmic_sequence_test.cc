@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "model/item_key.h"
@@ -281,6 +282,35 @@ TEST(RhythmicSequence, RemovingAUserGoesByIdentityNotByPath) {
   undo.reset();
   ASSERT_EQ(dha->users().entries(), 1u);
   EXPECT_EQ(dha->users().first(), c);
+}
+
+// A cell's source span follows what it plays now: a bol, a cell of a
+// sequence, a copy of such a cell, and nothing once the played sequence is
+// gone (the cell keeps whether it plays a sequence with its item).
+TEST(SequencedItem, SourceSpanFollowsTheItemPlayed) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* inner = lib.cycleOf("In", {"Dha", "Ge", "Na"});
+  inner->cell(0)->setWidth(F(1, 2));
+  inner->cell(1)->setWidth(F(1, 3));
+  TWRhythmicCycle* outer = lib.cycle("Out", 1);
+  TWSequencedItem* cell = outer->cell(0);
+  auto span = [](const TWSequencedItem& c) { return std::make_pair(c.sourceStart(), c.sourceLength()); };
+  const auto one = std::make_pair(F(1), F(1));
+  EXPECT_EQ(span(*cell), one);
+  cell->play(inner, 1);
+  // 1 + 1/2 × 3 beats, and 1/3 × 3.
+  const auto second = std::make_pair(F(5, 2), F(1));
+  EXPECT_EQ(span(*cell), second);
+  TWSequencedItem copy(*cell);
+  copy.refreshSource();
+  EXPECT_EQ(span(copy), second);
+  cell->play(lib.bol("Ge"), 1);
+  EXPECT_EQ(span(*cell), one);
+  cell->play(inner, 0);
+  EXPECT_EQ(span(*cell), std::make_pair(F(1), F(3, 2)));
+  ASSERT_TRUE(lib.factory.removeItem(inner));
+  EXPECT_EQ(cell->item(), nullptr);
+  EXPECT_EQ(span(*cell), one);
 }
 
 TEST(RhythmicSequence, NestedCellsAnswerThroughThePlayedCell) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "library/symbol_manager.h"
 #include "model/legacy_strokes.h"
@@ -663,6 +664,81 @@ TEST(SequencePersistence, ASourceSpanThatOverflowsFailsTheRead) {
         EXPECT_EQ(std::string(error.what()), c.expected);
       }
       EXPECT_TRUE(copy.ownedItems().empty());
+    }
+  }
+}
+
+// The paths of an item's users, in the order of its list.
+std::vector<std::string> userPaths(const TWRhythmicItem& item) {
+  std::vector<std::string> paths;
+  for (const RWCollectable* user : item.users())
+    paths.push_back(static_cast<const TWRhythmicItem*>(user)->fullPath().str());
+  return paths;
+}
+
+// A read sequence enters its played items' users once all its cells are
+// read, cell by cell, and a sequence first met inside a cell is read whole
+// before: each item's users list is in that order, whatever order the
+// library keeps its items in, and two reads of one file agree.
+TEST(SequencePersistence, ReadUsersAreInTheOrderTheCellsAreAdopted) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge", "Dha"});
+  TWRhythmicCycle* middle = lib.cycleOf("Middle", {"Ge", "Dha", "Ge"});
+  TWRhythmicCycle* outer = lib.cycleOf("Outer", {"Dha", "Ge", "Dha", "Ge"});
+  middle->cell(0)->play(inner, 0);
+  middle->cell(2)->play(inner, 2);
+  outer->cell(1)->play(middle, 1);
+  outer->cell(3)->play(inner, 1);
+  const std::string bytes = write(lib.factory);
+  const struct {
+    const char* item;
+    std::vector<std::string> users;
+  } cases[] = {
+      {"All:Dha", {"All:Inner", "All:Inner", "All:Middle", "All:Outer", "All:Outer"}},
+      {"All:Ge", {"All:Inner"}},
+      {"All:Inner", {"All:Middle", "All:Middle", "All:Outer"}},
+      {"All:Middle", {"All:Outer"}},
+      {"All:Outer", {}},
+  };
+  for (int round = 0; round < 2; ++round) {
+    TWFactory copy;
+    read(copy, bytes);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.item) + ", read " + std::to_string(round));
+      const TWRhythmicItem* item = copy.findItem(c.item);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(userPaths(*item), c.users);
+    }
+    // The list is what edits walk: a cell that stops playing Dha takes
+    // the entry of its own sequence only.
+    cycleAt(copy, "All:Middle")->cell(1)->play(copy.findItem("All:Ge"), 0);
+    EXPECT_EQ(userPaths(*copy.findItem("All:Dha")),
+              (std::vector<std::string>{"All:Inner", "All:Inner", "All:Outer", "All:Outer"}));
+  }
+}
+
+// A read that fails after some sequences adopted their cells leaves no
+// entry behind: a good read into the same library afterwards gives every
+// item the users a fresh library reads.
+TEST(SequencePersistence, AFailedReadLeavesNoUsersEntry) {
+  SequenceLibrary lib;
+  TWRhythmicCycle* inner = lib.cycleOf("Inner", {"Dha", "Ge"});
+  TWRhythmicCycle* outer = lib.cycleOf("Outer", {"Dha", "Ge", "Dha"});
+  outer->cell(1)->play(inner, 1);
+  lib.cycleOf("Aside", {"Ge", "Dha"});
+  const std::string bytes = write(lib.factory);
+  TWFactory fresh;
+  read(fresh, bytes);
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {
+    SCOPED_TRACE(cut);
+    TWFactory copy;
+    EXPECT_THROW(read(copy, bytes.substr(0, cut)), RWStreamError);
+    EXPECT_TRUE(copy.ownedItems().empty());
+    read(copy, bytes);
+    for (const char* path : {"All:Dha", "All:Ge", "All:Inner", "All:Outer", "All:Aside"}) {
+      SCOPED_TRACE(path);
+      ASSERT_NE(copy.findItem(path), nullptr);
+      EXPECT_EQ(userPaths(*copy.findItem(path)), userPaths(*fresh.findItem(path)));
     }
   }
 }
