@@ -297,25 +297,15 @@ void* RWvistream::discardedSpace(std::size_t size) {
 }
 
 RWvistream::ReadTable::~ReadTable() {
-  for (std::uint32_t chunk = 0; chunk < chunkCount_; ++chunk) ::operator delete(chunks_[chunk]);
+  for (std::uint32_t chunk = 0; chunk < chunkCount_; ++chunk) delete[] chunks_[chunk];
 }
 
 void RWvistream::ReadTable::addChunk() {
   if (chunkCount_ == std::size(chunks_)) throw RWCorruptStreamError("too many objects");
-  // The pointers, then their tags.
-  auto* chunk = static_cast<RWCollectable**>(::operator new(kChunkSize * (sizeof(RWCollectable*) + 1)));
+  RWCollectable** chunk = new RWCollectable*[kChunkSize];
   chunks_[chunkCount_++] = chunk;
   next_ = chunk;
   end_ = chunk + kChunkSize;
-  nextTag_ = tagsOf(chunk);
-}
-
-std::uint8_t RWvistream::tagOf(const std::type_info* type) {
-  for (unsigned tag = 1; tag <= typesUsed_; ++tag)
-    if (types_[tag] == type) return static_cast<std::uint8_t>(tag);
-  if (typesUsed_ == std::size(types_) - 1) return 0;
-  types_[++typesUsed_] = type;
-  return static_cast<std::uint8_t>(typesUsed_);
 }
 
 void RWvistream::takeBytes(void* bytes, std::size_t count) {
@@ -413,10 +403,9 @@ RWCollectable* RWvistream::readPointer(bool& created) {
 RWCollectable* RWvistream::readNewObject(RWClassID id) {
   read_.makeRoom();
   bool plain = false;
-  std::uint8_t typeTag = 0;
-  std::unique_ptr<RWCollectable> object(createObject(id, plain, typeTag));
+  std::unique_ptr<RWCollectable> object(createObject(id, plain));
   if (object == nullptr) throw RWUnknownClassError(id);
-  const std::uint32_t index = read_.push(object.get(), typeTag);
+  const std::uint32_t index = read_.push(object.get());
   // A child of a plain collection, which holds it without owning it.
   const std::uint32_t outer = readingPlain_;
   if (outer != kNotPlain) plainChildren_[outer].push_back(index);
@@ -448,7 +437,7 @@ void RWvistream::checkCreators() {
   }
 }
 
-RWCollectable* RWvistream::createObject(RWClassID id, bool& plain, std::uint8_t& typeTag) {
+RWCollectable* RWvistream::createObject(RWClassID id, bool& plain) {
   Creator& cached = creators_[id % std::size(creators_)];
   if (cached.create == nullptr || cached.id != id) {
     RWUserCreator create = rwFactoryCreator(id);
@@ -462,10 +451,8 @@ RWCollectable* RWvistream::createObject(RWClassID id, bool& plain, std::uint8_t&
   if (made != cached.made) {
     cached.plain = isPlainCollection(*object);
     cached.made = made;
-    cached.tag = tagOf(made);
   }
   plain = cached.plain;
-  typeTag = cached.tag;
   return object;
 }
 
@@ -522,14 +509,14 @@ void RWvistream::forget(const RWCollectable* object) {
 void RWvistream::restoreInPlace(RWCollectable& object) {
   // Inside an object read, head in the window and of the object's class:
   // the checks of the full way below come down to these.
-  if (!mayTakeShortPath() || end_ - next_ < 3 || next_[0] != kInPlaceTag) return restoreInPlaceFully(object);
-  const auto id = rw_bytes::decode<std::uint16_t>(next_ + 1);
-  if (id != object.isA()) return restoreInPlaceFully(object);
+  if (!mayTakeShortPath() || end_ - next_ < 3 || next_[0] != kInPlaceTag ||
+      rw_bytes::decode<std::uint16_t>(next_ + 1) != object.isA())
+    return restoreInPlaceFully(object);
   next_ += 3;
   ++depth_;
   try {
     read_.makeRoom();
-    read_.push(&object, memberTag(id, &typeid(object)));
+    read_.push(&object);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;
@@ -550,7 +537,7 @@ void RWvistream::restoreInPlaceFully(RWCollectable& object) {
     *this >> id;
     if (id != object.isA()) throw RWWrongClassError(id, describe(object.isA()).c_str());
     read_.makeRoom();
-    read_.push(&object, memberTag(id, &typeid(object)));
+    read_.push(&object);
     object.restoreGuts(*this);
   } catch (...) {
     failed_ = true;
@@ -571,7 +558,7 @@ void RWvistream::beginMember(RWClassID id, RWCollectable& object) {
     *this >> found;
     if (found != id) throw RWWrongClassError(found, describe(id).c_str());
     read_.makeRoom();
-    read_.push(&object, memberTag(id, &typeid(object)));
+    read_.push(&object);
   } catch (...) {
     failed_ = true;
     endMember();

@@ -377,8 +377,25 @@ class RWvistream {
   // As above; `created` tells whether the object was new in the stream (and
   // is therefore the caller's to own) rather than null or a back reference.
   RWCollectable* restorePointer(bool& created) {
-    const std::type_info* type;
-    return restoreEntry(created, type);
+    created = false;
+    // Inside an object read, a null or a back reference whose bytes the
+    // window holds is settled here: what the full path would do for it
+    // comes down to these checks (the nesting given back at once, no
+    // outermost read to begin or end).
+    if (mayTakeShortPath() && end_ - next_ >= 5) {
+      const std::uint8_t tag = *next_;
+      if (tag == rw_tags::kBackReference) {
+        const auto index = rw_bytes::decode<std::uint32_t>(next_ + 1);
+        if (index < read_.size()) {
+          next_ += 5;
+          return read_[index];
+        }
+      } else if (tag == rw_tags::kNull) {
+        ++next_;
+        return nullptr;
+      }
+    }
+    return readReference(created);
   }
   // Like restorePointer, but the object must be a T; a new object of another
   // class is destroyed before RWWrongClassError is thrown.
@@ -472,7 +489,7 @@ class RWvistream {
         rw_bytes::decode<std::uint16_t>(next_ + 1) == T::kClassId && read_.hasRoom()) {
       next_ += 3;
       ++depth_;
-      read_.push(&object, memberTag(T::kClassId, &typeid(object)));
+      read_.push(&object);
     } else {
       beginMember(T::kClassId, object);
     }
@@ -550,34 +567,9 @@ class RWvistream {
     static_assert(kMaxNesting > 1);
     return !failed_ && static_cast<unsigned>(depth_ - 1) < static_cast<unsigned>(kMaxNesting - 1);
   }
-  // restorePointer, with the object's dynamic type when the table of
-  // objects read holds it (a back reference), else null.
-  RWCollectable* restoreEntry(bool& created, const std::type_info*& type) {
-    created = false;
-    type = nullptr;
-    // Inside an object read, a null or a back reference whose bytes the
-    // window holds is settled here: what the full path would do for it
-    // comes down to these checks (the nesting given back at once, no
-    // outermost read to begin or end).
-    if (mayTakeShortPath() && end_ - next_ >= 5) {
-      const std::uint8_t tag = *next_;
-      if (tag == rw_tags::kBackReference) {
-        const auto index = rw_bytes::decode<std::uint32_t>(next_ + 1);
-        if (index < read_.size()) {
-          next_ += 5;
-          type = types_[read_.typeTag(index)];
-          return read_[index];
-        }
-      } else if (tag == rw_tags::kNull) {
-        ++next_;
-        return nullptr;
-      }
-    }
-    return readReference(created);
-  }
   // restorePointer past its short path.
   RWCollectable* readReference(bool& created);
-  RWCollectable* createObject(RWClassID id, bool& plain, std::uint8_t& typeTag);
+  RWCollectable* createObject(RWClassID id, bool& plain);
   RWCollectable* readPointer(bool& created);
   RWCollectable* readNewObject(RWClassID id);
   void restoreInPlaceFully(RWCollectable& object);
@@ -621,15 +613,6 @@ class RWvistream {
     RWCollectable* operator[](std::uint32_t index) const {
       return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
     }
-    // Each entry's object has beside it the tag of its dynamic type (see
-    // types_), taken as it entered: a back reference read as a typed
-    // pointer settles its class from there, without loading the object's
-    // vtable pointer (a cache miss on a random object: the item each cell
-    // plays). The tags follow a chunk's pointers, a byte each, so the table
-    // grows by an eighth, and the tag's load does not wait for the pointer's.
-    std::uint8_t typeTag(std::uint32_t index) const {
-      return tagsOf(chunks_[index >> kChunkBits])[index & (kChunkSize - 1)];
-    }
     // Makes room for one more entry, or throws RWCorruptStreamError when the
     // stream already holds kMaxObjects (a chunk fills only at a multiple
     // of its size, so the limit is checked only then).
@@ -638,8 +621,7 @@ class RWvistream {
     }
     bool hasRoom() const { return next_ != end_; }
     // Enters `object` after makeRoom; its index.
-    std::uint32_t push(RWCollectable* object, std::uint8_t typeTag) {
-      *nextTag_++ = typeTag;
+    std::uint32_t push(RWCollectable* object) {
       *next_++ = object;
       return size_++;
     }
@@ -654,34 +636,14 @@ class RWvistream {
 
    private:
     void addChunk();
-    static std::uint8_t* tagsOf(RWCollectable** chunk) { return reinterpret_cast<std::uint8_t*>(chunk + kChunkSize); }
 
     RWCollectable** next_ = nullptr;  // the next free entry of the last chunk
     RWCollectable** end_ = nullptr;   // the end of the last chunk
-    std::uint8_t* nextTag_ = nullptr;  // the tag of next_
     std::uint32_t size_ = 0;
     std::uint32_t chunkCount_ = 0;
     RWCollectable** chunks_[kMaxObjects / kChunkSize];  // the first chunkCount_ are set
   };
   ReadTable read_;
-  // The dynamic types of the objects read, by the tags the table keeps:
-  // a stream meets a few dozen. Tag 0 is none (the type is asked of the
-  // object), as are the types met past the 255th.
-  const std::type_info* types_[256] = {};
-  unsigned typesUsed_ = 0;
-  std::uint8_t tagOf(const std::type_info* type);
-  // The tag of the last type met in place for each class identifier (mod
-  // its size): members are read by the hundred thousand, of a few classes.
-  struct MemberTag {
-    const std::type_info* type = nullptr;
-    std::uint8_t tag = 0;
-  };
-  MemberTag memberTags_[64];
-  std::uint8_t memberTag(RWClassID id, const std::type_info* type) {
-    MemberTag& known = memberTags_[id % std::size(memberTags_)];
-    if (known.type != type) known = MemberTag{type, tagOf(type)};
-    return known.tag;
-  }
   // Which read created which object, kept only for the plain collections
   // new in the stream (createdWith follows no other object's): for each, the
   // indexes in read_ of the objects its read created, in order.
@@ -718,7 +680,6 @@ class RWvistream {
     RWUserCreator create = nullptr;
     const std::type_info* made = nullptr;
     bool plain = false;
-    std::uint8_t tag = 0;  // of `made`
   };
   Creator creators_[64];
   std::uint64_t creatorsGeneration_ = 0;
@@ -731,12 +692,11 @@ class RWvistream {
 
 template <class T>
 T* RWvistream::restoreTyped(bool& created) {
-  const std::type_info* entered;
-  RWCollectable* object = restoreEntry(created, entered);
+  RWCollectable* object = restorePointer(created);
   if (object == nullptr) return nullptr;
   // Most objects are of exactly the class expected: comparing the addresses
   // of their type_info settles those without a search of the class tree.
-  const std::type_info& type = entered != nullptr ? *entered : typeid(*object);
+  const std::type_info& type = typeid(*object);
   if constexpr (!std::is_abstract_v<T>)
     if (&type == &typeid(T)) return static_cast<T*>(object);
   // A T read as a class derived from it (an item read as a cycle): the
