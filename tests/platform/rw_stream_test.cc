@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -310,6 +311,98 @@ TEST(RWStreamTest, TypedReadOfABaseClassRefusesOtherClassesAfterDerivedOnes) {
     EXPECT_EQ(e.foundId(), rwids::kCollectableInt);
   }
   EXPECT_FALSE(created);
+}
+
+// An object whose fields are whatever a test writes and reads: for reads
+// that only happen inside an object read (back references settled there).
+class ScriptedHolder : public RWCollectable {
+ public:
+  static constexpr RWClassID kClassId = 0x7E07;
+  RWClassID isA() const override { return kClassId; }
+  void saveGuts(RWvostream& out) const override { save(out); }
+  void restoreGuts(RWvistream& in) override { restore(in); }
+  using RWCollectable::restoreGuts;
+  using RWCollectable::saveGuts;
+  static inline std::function<void(RWvostream&)> save;
+  static inline std::function<void(RWvistream&)> restore;
+};
+const bool kScriptedHolderRegistered =
+    (rwAddToFactory([]() -> RWCollectable* { return new ScriptedHolder(); }, ScriptedHolder::kClassId,
+                    "ScriptedHolder"),
+     true);
+
+// A back reference read as a typed pointer inside an object read has its
+// class settled from what the stream noted as the object was read (new, in
+// place, thrown away): the same objects pass and fail as by the object's
+// own class, a class derived from the wanted one passes, a class that passed
+// as one T is not let through as another, and a forgotten object reads as null.
+TEST(RWStreamTest, TypedBackReferencesInsideAnObjectReadKeepTheirClass) {
+  ASSERT_TRUE(kScriptedHolderRegistered);
+  RWOrdered list;
+  RWSet set;
+  RWCollectableInt number(5);
+  RWCollectableInt member(6);
+  RWCollectableInt dropped(7);
+  RWCollectableString text("gone");
+  ScriptedHolder holder;
+  ScriptedHolder::save = [&](RWvostream& out) {
+    out << static_cast<const RWCollectable*>(&list) << static_cast<const RWCollectable*>(&set) << &number
+        << &text;
+    member.recursiveSaveOn(out);
+    dropped.recursiveSaveOn(out);
+    out << static_cast<const RWCollectable*>(&list) << static_cast<const RWCollectable*>(&set)
+        << static_cast<const RWCollectable*>(&list) << &number << &member << &dropped << &text << &member
+        << &number;
+  };
+  std::stringstream bytes;
+  {
+    RWpostream out(bytes);
+    out << &holder;
+  }
+  std::vector<std::unique_ptr<RWCollectable>> owned;
+  RWCollectableInt readMember;
+  bool refused = false;
+  ScriptedHolder::restore = [&](RWvistream& in) {
+    for (int i = 0; i < 3; ++i) owned.emplace_back(in.restorePointer());
+    RWCollectable* forgotten = in.restorePointer();
+    in.forget(forgotten);
+    delete forgotten;
+    in.restoreMember(readMember);
+    RWCollectableInt& readDropped = in.restoreDiscarded<RWCollectableInt>();
+
+    bool created = true;
+    EXPECT_EQ(in.restoreTyped<RWCollection>(created), owned[0].get());
+    EXPECT_FALSE(created);
+    EXPECT_EQ(in.restoreTyped<RWCollection>(), owned[1].get());
+    EXPECT_EQ(in.restoreTyped<RWOrdered>(), owned[0].get());
+    EXPECT_EQ(in.restoreTyped<RWCollectableInt>(), owned[2].get());
+    EXPECT_EQ(in.restoreTyped<RWCollectableInt>(), &readMember);
+    EXPECT_EQ(in.restoreTyped<RWCollectableInt>(), &readDropped);
+    EXPECT_EQ(in.restoreTyped<RWCollectableString>(), nullptr);
+    // An integer member as a collection, though collections passed before.
+    try {
+      in.restoreTyped<RWCollection>(created);
+      ADD_FAILURE() << "an integer was read as a collection";
+    } catch (const RWWrongClassError& e) {
+      EXPECT_EQ(e.foundId(), rwids::kCollectableInt);
+      EXPECT_FALSE(created);
+      refused = true;
+    }
+    // The stream has failed: the last reference is refused as ever.
+    EXPECT_THROW(in.restoreTyped<RWCollectableInt>(), RWStreamError);
+    throw RWCorruptStreamError("done");
+  };
+  RWpistream in(bytes);
+  EXPECT_THROW(in.restorePointer(), RWCorruptStreamError);
+  EXPECT_TRUE(refused);
+  // Nothing read was destroyed by the refusals: what was handed out is intact.
+  ASSERT_EQ(owned.size(), 3u);
+  EXPECT_EQ(owned[0]->isA(), rwids::kOrdered);
+  EXPECT_EQ(owned[1]->isA(), rwids::kSet);
+  EXPECT_EQ(static_cast<RWCollectableInt*>(owned[2].get())->value(), 5);
+  EXPECT_EQ(readMember.value(), 6);
+  ScriptedHolder::save = nullptr;
+  ScriptedHolder::restore = nullptr;
 }
 
 TEST(RWStreamTest, WrongClassInPlaceIsRefused) {
