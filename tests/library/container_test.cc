@@ -276,16 +276,18 @@ class TwiceListedItems : public RWCollectable {
   const RWSet& items_;
 };
 
-class TwiceListingWriter : public TWContainer {
+// The current layout of `tree` with `items` written in place of its items
+// index.
+class ItemsIndexWriter : public TWContainer {
  public:
-  explicit TwiceListingWriter(const TWContainer& tree) : tree_(tree) {}
+  ItemsIndexWriter(const TWContainer& tree, const RWCollectable& items) : tree_(tree), items_(items) {}
   void saveGuts(RWvostream& out) const override {
     RWCollectable::saveGuts(out);
     out << std::int32_t{0};
     tree_.name().recursiveSaveOn(out);
     out << static_cast<const RWCollectable&>(tree_.roots());
     out << static_cast<const RWCollectable&>(tree_.folders());
-    out << static_cast<const RWCollectable&>(TwiceListedItems(tree_.items()));
+    out << items_;
     out << static_cast<const RWCollectable*>(tree_.defaultItem());
     out << static_cast<const RWCollectable&>(tree_.orderedList());
   }
@@ -293,18 +295,23 @@ class TwiceListingWriter : public TWContainer {
 
  private:
   const TWContainer& tree_;
+  const RWCollectable& items_;
 };
 
-// An index lists a member given twice once, as inserting it twice does.
-TEST_F(ContainerTest, AMemberListedTwiceIsIndexedOnce) {
+std::string writtenWithItems(const TWContainer& tree, const RWCollectable& items) {
   std::ostringstream bytes;
   {
     RWpostream out(bytes);
-    TwiceListingWriter writer(library.container());
+    ItemsIndexWriter writer(tree, items);
     out << static_cast<const RWCollectable&>(writer);
   }
+  return bytes.str();
+}
+
+// An index lists a member given twice once, as inserting it twice does.
+TEST_F(ContainerTest, AMemberListedTwiceIsIndexedOnce) {
   TWFactory copy;
-  readInto(copy, bytes.str());
+  readInto(copy, writtenWithItems(library.container(), TwiceListedItems(library.container().items())));
   EXPECT_EQ(outline(copy), outline(library));
   EXPECT_EQ(copy.container().items().entries(), library.container().items().entries());
 }
@@ -327,26 +334,6 @@ class CountedItems : public RWCollectable {
   std::uint32_t count_;
 };
 
-class CountingWriter : public TWContainer {
- public:
-  CountingWriter(const TWContainer& tree, std::uint32_t count) : tree_(tree), count_(count) {}
-  void saveGuts(RWvostream& out) const override {
-    RWCollectable::saveGuts(out);
-    out << std::int32_t{0};
-    tree_.name().recursiveSaveOn(out);
-    out << static_cast<const RWCollectable&>(tree_.roots());
-    out << static_cast<const RWCollectable&>(tree_.folders());
-    out << static_cast<const RWCollectable&>(CountedItems(tree_.items(), count_));
-    out << static_cast<const RWCollectable*>(tree_.defaultItem());
-    out << static_cast<const RWCollectable&>(tree_.orderedList());
-  }
-  using RWCollectable::saveGuts;
-
- private:
-  const TWContainer& tree_;
-  std::uint32_t count_;
-};
-
 // The items index makes room for as many items as it stores, so a forged
 // count (beyond the members that follow, up to the largest) must fail as
 // damage and leave nothing half read, whether it lies below or above the
@@ -354,14 +341,9 @@ class CountingWriter : public TWContainer {
 TEST_F(ContainerTest, AForgedItemsCountFailsAndLeavesTheLibraryEmpty) {
   const auto items = static_cast<std::uint32_t>(library.container().items().entries());
   for (std::uint32_t count : {items + 1, items + 1000, (1u << 14) + 1, 1u << 20, 0xFFFFFFFFu}) {
-    std::ostringstream bytes;
-    {
-      RWpostream out(bytes);
-      CountingWriter writer(library.container(), count);
-      out << static_cast<const RWCollectable&>(writer);
-    }
+    const std::string bytes = writtenWithItems(library.container(), CountedItems(library.container().items(), count));
     TWFactory copy;
-    EXPECT_THROW(readInto(copy, bytes.str()), RWStreamError) << count;
+    EXPECT_THROW(readInto(copy, bytes), RWStreamError) << count;
     EXPECT_TRUE(isEmpty(copy)) << count;
     // The library stays usable after the failed read.
     TWFactory again;
@@ -369,14 +351,8 @@ TEST_F(ContainerTest, AForgedItemsCountFailsAndLeavesTheLibraryEmpty) {
     EXPECT_EQ(outline(again), outline(library)) << count;
   }
   // The true count reads as what the library's own writer wrote does.
-  std::ostringstream bytes;
-  {
-    RWpostream out(bytes);
-    CountingWriter writer(library.container(), items);
-    out << static_cast<const RWCollectable&>(writer);
-  }
   TWFactory copy;
-  readInto(copy, bytes.str());
+  readInto(copy, writtenWithItems(library.container(), CountedItems(library.container().items(), items)));
   TWFactory plain;
   readInto(plain, written(library));
   EXPECT_EQ(outline(copy), outline(library));
