@@ -39,7 +39,7 @@ TWFolder::~TWFolder() {
   // Whatever still refers to this folder is told, so that nothing reaches it
   // afterwards: a partly read tree can lose a folder before its items and
   // sub-folders (the stream destroys an object whose read failed).
-  for (RWCollectable* member : items_) static_cast<TWRhythmicItem*>(member)->setFolder(nullptr);
+  for (RWCollectable* member : items_) static_cast<TWRhythmicItem*>(member)->orphan(factory_);
   // Every sub-folder naming this one as parent is here (the listed ones are
   // among them), whether or not this folder lists it.
   for (TWSubFolder* child : children_) child->parent_ = nullptr;

@@ -46,6 +46,7 @@ TWRhythmicItem::~TWRhythmicItem() {
   users_.clear();
   for (TWRhythmicSequence* user : users) user->forgetItem(this);
   if (folder_ != nullptr && folder_->holdsItem(this)) folder_->leaveItem(this);
+  if (folder_ == nullptr && orphanedFrom_ != nullptr) orphanedFrom_->releaseItem(this);
 }
 
 int TWRhythmicItem::compareTo(const RWCollectable* other) const {

@@ -119,7 +119,18 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   void setComments(const RWCString& comments) { comments_ = RWCollectableString(comments); }
   const RWCollectableString& itemVersion() const { return itemVersion_; }
   TWFolder* folder() const { return folder_; }
-  void setFolder(TWFolder* folder) { folder_ = folder; }
+  void setFolder(TWFolder* folder) {
+    folder_ = folder;
+    orphanedFrom_ = nullptr;
+  }
+  // Its folder goes first while the item stays in the library the folder
+  // entered it into (a failed read can destroy a folder before its items):
+  // the item no longer has a folder to leave by, so it leaves that library
+  // itself as it goes.
+  void orphan(TWFactory* library) {
+    folder_ = nullptr;
+    orphanedFrom_ = library;
+  }
   // The library of the item's folder, or null.
   TWFactory* library() const;
 
@@ -150,5 +161,6 @@ class TWRhythmicItem : public RWCollectable, public TWHostNamed {
   RWCollectableString comments_;
   RWCollectableString itemVersion_;
   TWFolder* folder_ = nullptr;
+  TWFactory* orphanedFrom_ = nullptr;  // see orphan
   RWOrdered users_;
 };

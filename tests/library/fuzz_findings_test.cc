@@ -22,9 +22,12 @@ std::string fixture(const std::string& name) {
 }
 
 // A failed read freed sub-folders in the order it made them, and a folder
-// whose parent was a sibling freed before it reached the freed parent.
-TEST(FuzzFindingsTest, SubFolderWhoseParentWasFreedFirstIsRefusedCleanly) {
-  for (const char* name : {"subfolder_parent_freed_first_1.vnb", "subfolder_parent_freed_first_2.vnb"}) {
+// whose parent was a sibling freed before it reached the freed parent; or it
+// freed a folder before an item it held, which the library still listed (a
+// stroke read where a root folder belongs, then freed as of the wrong class).
+TEST(FuzzFindingsTest, ObjectsFreedBeforeWhatReferredToThemAreRefusedCleanly) {
+  for (const char* name : {"subfolder_parent_freed_first_1.vnb", "subfolder_parent_freed_first_2.vnb",
+                           "item_whose_folder_was_freed_first.vnb"}) {
     SCOPED_TRACE(name);
     TWPreferences settings;
     settings.basesDirectory = RWCollectableString("/nonexistent-vela-fixtures");
