@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -206,45 +207,36 @@ class TWIndexSet : public RWSet {
   // it, the tables grow as members come).
   static constexpr std::uint32_t kReservedItems = 1u << 14;
 
-  // RWCollection::restoreMembers for an items index, which knows the count
-  // before the first member: the tables every item enters (this set, the
-  // paths and the library's registry of what it owns) are made as large
-  // as the count at once instead of doubling as the items come. The checks,
-  // errors and clean-up are restoreMembers'.
+  // An items index is read by the shared reader (restoreMembers), which
+  // tells the count before the first member (expectMembers): the tables
+  // every item enters (this set, the paths and the library's registry of
+  // what it owns) are then made as large as the count at once instead of
+  // doubling as the items come.
   void restoreItems(RWvistream& in) {
-    RWCollectable::restoreGuts(in);
-    const bool owned = in.membersOwned(this);
-    std::uint32_t count;
-    in >> count;
-    const std::size_t expected = std::min(count, kReservedItems);
-    tree_detail::ItemPaths paths(expected);
-    reserve(expected);
-    tree_detail::expectItems(library_, expected);
-    std::vector<RWCollectable*> created;
-    created.reserve(expected);
-    paths_ = &paths;
+    readingItems_ = true;
     try {
-      for (std::uint32_t i = 0; i < count; ++i) {
-        bool isNew = false;
-        RWCollectable* member = in.restorePointer(isNew);
-        if (isNew) created.push_back(member);
-        if (member == nullptr) throw RWCorruptStreamError("null member in a hashed collection");
-        if (owned && !isNew) throw RWCorruptStreamError("an owned member is referred to a second time");
-        insert(member);
-      }
+      restoreMembers(in);
     } catch (...) {
-      paths_ = nullptr;
-      truncate(0);
-      in.destroyCreated(created);
+      readingItems_ = false;
+      paths_.reset();
       throw;
     }
-    paths_ = nullptr;
+    readingItems_ = false;
+    paths_.reset();
+  }
+  void expectMembers(std::uint32_t count) override {
+    if (!readingItems_) return;
+    const std::size_t expected = std::min(count, kReservedItems);
+    paths_ = std::make_unique<tree_detail::ItemPaths>(expected);
+    reserve(expected);
+    tree_detail::expectItems(library_, expected);
   }
 
   TWFactory* library_;
   const TWFolder* parent_;
   // The members entered so far while a folders set is being read, else null.
   RWIdentityTable* reading_ = nullptr;
-  // The paths of the items entered so far while an items set is read.
-  tree_detail::ItemPaths* paths_ = nullptr;
+  // While an items set is read: the paths of the items entered so far.
+  bool readingItems_ = false;
+  std::unique_ptr<tree_detail::ItemPaths> paths_;
 };

@@ -126,11 +126,7 @@ void TWRhythmicSequence::adoptReadCells() {
     auto* here = static_cast<TWSequencedItem*>(member);
     here->attach(this);
     const std::size_t sub = here->subIndex();
-    const TWRhythmicSequence* played = nullptr;
-    if (here->playsSequence()) {
-      played = static_cast<const TWRhythmicSequence*>(here->item());
-      if (sub >= played->cellCount()) played = nullptr;
-    }
+    const TWRhythmicSequence* played = here->playedSequence();
     here->refreshSourceLength(played);
     if (played == nullptr) continue;
     if (played != summedIn || sub < summed) {

@@ -74,14 +74,16 @@ void TWSequencedItem::forgetItem() {
   refreshSource();
 }
 
-void TWSequencedItem::refreshSource() {
+const TWRhythmicSequence* TWSequencedItem::playedSequence() const {
   // Only sequences answer isSequence(), so the cast is exact and no search
   // of the class tree is needed.
-  const TWRhythmicSequence* played = nullptr;
-  if (playsSequence_) {
-    played = static_cast<const TWRhythmicSequence*>(item_);
-    if (subIndex_ >= played->cellCount()) played = nullptr;
-  }
+  if (!playsSequence_) return nullptr;
+  const auto* played = static_cast<const TWRhythmicSequence*>(item_);
+  return subIndex_ < played->cellCount() ? played : nullptr;
+}
+
+void TWSequencedItem::refreshSource() {
+  const TWRhythmicSequence* played = playedSequence();
   refreshSourceLength(played);
   if (played != nullptr) refreshSourceStart(*played, played->startOf(subIndex_));
 }
@@ -223,22 +225,18 @@ void TWSequencedItem::saveGuts(RWvostream& out) const {
 
 void TWSequencedItem::restoreGuts(RWvistream& in) {
   RWCollectable::restoreGuts(in);
-  // The library is looked up only when it is asked: for an item first met
-  // here, and for the layout of files older than "VN300".
-  TWFactory* library = nullptr;
-  bool libraryFound = false;
-  auto findLibrary = [&] {
-    if (!libraryFound) library = in.services().get<TWFactory>();
-    libraryFound = true;
-    return library;
-  };
+  // The library is looked up only where it is asked for: for an item first
+  // met here, and for the layout of files older than "VN300".
   bool created = false;
   TWRhythmicItem* item = in.restoreTyped<TWRhythmicItem>(created);
   // An item first met here must have entered the library being loaded (it
   // does so as it reads its folder); anything else would belong to nobody.
-  if (created && (findLibrary() == nullptr || !library->ownsItem(item))) {
-    delete item;
-    throw RWCorruptStreamError("a cell plays an item that belongs to no library");
+  if (created) {
+    const TWFactory* library = in.services().get<TWFactory>();
+    if (library == nullptr || !library->ownsItem(item)) {
+      delete item;
+      throw RWCorruptStreamError("a cell plays an item that belongs to no library");
+    }
   }
   // The stream has just asked the item its class, so its first bytes are at
   // hand: asking it whether it is a sequence now costs no fetch of its own.
@@ -255,7 +253,7 @@ void TWSequencedItem::restoreGuts(RWvistream& in) {
   // stroke over as it is read; an object of any other class stays with the
   // stream, so that nothing read is left without an owner.
   if (!in.readsAtLeast("VN300")) {
-    const bool legacyLayout = findLibrary() != nullptr && library->legacyLayout();
-    if (!legacyLayout) legacyStroke_ = in.restoreHeld() != nullptr;
+    const TWFactory* library = in.services().get<TWFactory>();
+    if (library == nullptr || !library->legacyLayout()) legacyStroke_ = in.restoreHeld() != nullptr;
   }
 }

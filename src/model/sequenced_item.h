@@ -59,6 +59,9 @@ class TWSequencedItem : public RWCollectable {
   // Whether the item played is a sequence, kept with the item: a sequence
   // adopting the cells it read asks it of each without touching the item.
   bool playsSequence() const { return playsSequence_; }
+  // The sequence whose cell this cell plays, when it plays a sequence and
+  // the cell is there (subIndex below its cell count); else null.
+  const TWRhythmicSequence* playedSequence() const;
   TWRhythmicSequence* owner() const { return owner_; }
   // 1-based beat in the played sequence where the played cell starts, and
   // its duration there in beats; both 1 for an item that is not a sequence.

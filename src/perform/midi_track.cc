@@ -143,10 +143,10 @@ TWMIDIEvent TWMIDITrack::bendEvent(std::int64_t tick, std::int32_t fromKey, std:
 
 void TWMIDITrack::bend(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch,
                        std::uint16_t channel, const TWMIDIStyle& style) {
-  if (style.compositionPlay) addBendRange(tick, channel);
   // A Sa far outside the keys (a host may store any number) must not
   // overflow: the offset saturates, the bend itself is clamped.
-  placeBend(bendEvent(tick, fromKey, toKey, pitch, channel, style), static_cast<std::int64_t>(toKey) - fromKey);
+  placeBend(tick, channel, bendEvent(tick, fromKey, toKey, pitch, channel, style),
+            static_cast<std::int64_t>(toKey) - fromKey, style);
 }
 
 void TWMIDITrack::glide(std::int64_t startTick, std::int64_t endTick, std::int32_t depth, std::uint16_t channel,

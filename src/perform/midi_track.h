@@ -120,9 +120,13 @@ class TWMIDITrack {
   // The pitch bend event of bend() at `tick` (no bend range before it).
   static TWMIDIEvent bendEvent(std::int64_t tick, std::int32_t fromKey, std::int32_t toKey, std::int32_t pitch,
                                std::uint16_t channel, const TWMIDIStyle& style);
-  // What bend() does without the bend range, given its event: `event`
-  // inserted by time, bendOffset := toKey - fromKey (`offset`).
-  void placeBend(const TWMIDIEvent& event, std::int64_t offset) {
+  // What bend() does, given its event at `tick` (bendEvent's, or one made
+  // once and moved there): the bend range first when the style asks for it,
+  // then `event` inserted by time, and bendOffset := toKey - fromKey
+  // (`offset`, saturated).
+  void placeBend(std::int64_t tick, std::uint16_t channel, const TWMIDIEvent& event, std::int64_t offset,
+                 const TWMIDIStyle& style) {
+    if (style.compositionPlay) addBendRange(tick, channel);
     bendOffset_ = saturated(offset);
     insertSorted(event);
   }

@@ -129,13 +129,9 @@ void TWTrackPass::play(const Stroke& stroke, std::int64_t start, std::size_t cel
 
   if (stroke.bends) {
     const std::int64_t bendTick = start > 24 ? start - 24 : start;
-    if (style_.compositionPlay) {
-      into.bend(bendTick, stroke.bendFrom, stroke.bendTo, stroke.pitch, channel, style_);
-    } else {
-      // The event as bend() makes it, looked up once for the stroke.
-      into.placeBend(TWMIDIEvent::movedTo(bendTick, stroke.bend),
-                     static_cast<std::int64_t>(stroke.bendTo) - stroke.bendFrom);
-    }
+    // The event as bend() makes it, looked up once for the stroke.
+    into.placeBend(bendTick, channel, TWMIDIEvent::movedTo(bendTick, stroke.bend),
+                   static_cast<std::int64_t>(stroke.bendTo) - stroke.bendFrom, style_);
   }
 
   if (previous >= 0) into.addEvent(TWMIDIEvent::noteOn(start, channel, previous, 0));

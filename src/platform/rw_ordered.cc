@@ -27,6 +27,7 @@ std::vector<RWCollectable*> RWCollection::restoreMembers(RWvistream& in) {
   const bool owned = in.membersOwned(this);
   std::uint32_t count;
   in >> count;
+  expectMembers(count);
   // Members new in the stream belong to whoever holds this collection; until
   // the read completes nobody can free them but this function.
   std::size_t before = entries();

@@ -60,6 +60,10 @@ class RWCollection : public RWCollectable {
   // reads the members and returns those new in the stream. On failure it
   // destroys them (RWvistream::destroyCreated) and drops them again.
   std::vector<RWCollectable*> restoreMembers(RWvistream& in);
+  // Told by restoreMembers the stored count of members before the first is
+  // read, for a collection that makes room for them at once. The count is
+  // stored, so hostile: room beyond a fixed cap must not be taken on it.
+  virtual void expectMembers(std::uint32_t /*count*/) {}
 };
 
 class RWOrdered : public RWCollection {

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr std::uint8_t kNullTag = rw_tags::kNull;
-constexpr std::uint8_t kNewObjectTag = rw_tags::kNewObject;
-constexpr std::uint8_t kBackReferenceTag = rw_tags::kBackReference;
-constexpr std::uint8_t kInPlaceTag = rw_tags::kInPlace;
-
 // The library's own collections, which own none of their members (classes
 // derived from them may, so the exact class counts).
 bool isPlainCollection(const RWCollectable& object) {
@@ -131,7 +126,7 @@ RWvostream& RWvostream::operator<<(const RWCString& text) {
 void RWvostream::savePointer(const RWCollectable* object) {
   if (writing_ == 0) return WriteGuard::outermost(*this, object, nullptr);
   if (object == nullptr) {
-    putTag(kNullTag);
+    putTag(rw_tags::kNull);
     return;
   }
   const RWClassID id = object->isA();
@@ -139,22 +134,22 @@ void RWvostream::savePointer(const RWCollectable* object) {
   // (Nor is one of a class that is not registered: writeObject refuses it.)
   ClassState& state = classState(id);
   if ((state.facts & kStorable) == 0 || isUnshared(state) || state.record == 0)
-    return writeObject(kNewObjectTag, *object, id);
+    return writeObject(rw_tags::kNewObject, *object, id);
   ClassRecord& record = records_[state.record - 1];
   std::uint32_t seen = record.table.find(object);
   if (seen == RWIdentityTable::kAbsent) {
-    if (record.waiting.empty()) return writeObject(kNewObjectTag, *object, id);
+    if (record.waiting.empty()) return writeObject(rw_tags::kNewObject, *object, id);
     enterWaiting(record);
     seen = record.table.find(object);
-    if (seen == RWIdentityTable::kAbsent) return writeObject(kNewObjectTag, *object, id);
+    if (seen == RWIdentityTable::kAbsent) return writeObject(rw_tags::kNewObject, *object, id);
   }
-  putTag(kBackReferenceTag);
+  putTag(rw_tags::kBackReference);
   *this << seen;
 }
 
 void RWvostream::saveInPlace(const RWCollectable& object) {
   if (writing_ == 0) return WriteGuard::outermost(*this, nullptr, &object);
-  writeObject(kInPlaceTag, object, object.isA());
+  writeObject(rw_tags::kInPlace, object, object.isA());
 }
 
 void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWClassID id) {
@@ -166,7 +161,7 @@ void RWvostream::writeObject(std::uint8_t tag, const RWCollectable& object, RWCl
   if (!isUnshared(state)) {
     ClassRecord& record = recordOf(state, id);
     // A new object by pointer was looked for first: none of its class waits.
-    if (tag == kInPlaceTag) {
+    if (tag == rw_tags::kInPlace) {
       // Room is mostly reserved: growing is the rare case, out of this frame.
       if (record.waiting.size() < record.waiting.capacity())
         record.waiting.push_back(Waiting{&object, index});
@@ -351,7 +346,7 @@ RWCollectable* RWvistream::restorePointer() {
 RWCollectable* RWvistream::readReference(bool& created) {
   // A new object inside an object read, head in the window: what readPointer
   // would do, without its frames.
-  if (mayTakeShortPath() && end_ - next_ >= 3 && *next_ == kNewObjectTag) {
+  if (mayTakeShortPath() && end_ - next_ >= 3 && *next_ == rw_tags::kNewObject) {
     const auto id = rw_bytes::decode<std::uint16_t>(next_ + 1);
     next_ += 3;
     ++depth_;
@@ -380,15 +375,15 @@ RWCollectable* RWvistream::readPointer(bool& created) {
   NestingGuard nesting(*this);
   const auto tag = takeValue<std::uint8_t>();
   switch (tag) {
-    case kNullTag:
+    case rw_tags::kNull:
       return nullptr;
-    case kBackReferenceTag: {
+    case rw_tags::kBackReference: {
       std::uint32_t index;
       *this >> index;
       if (index >= read_.size()) throw RWCorruptStreamError("back reference to an object not yet read");
       return read_[index];
     }
-    case kNewObjectTag: {
+    case rw_tags::kNewObject: {
       std::uint16_t id;
       *this >> id;
       RWCollectable* object = readNewObject(id);
@@ -509,10 +504,7 @@ void RWvistream::forget(const RWCollectable* object) {
 void RWvistream::restoreInPlace(RWCollectable& object) {
   // Inside an object read, head in the window and of the object's class:
   // the checks of the full way below come down to these.
-  if (!mayTakeShortPath() || end_ - next_ < 3 || next_[0] != kInPlaceTag ||
-      rw_bytes::decode<std::uint16_t>(next_ + 1) != object.isA())
-    return restoreInPlaceFully(object);
-  next_ += 3;
+  if (!takeInPlaceHead(object.isA())) return restoreInPlaceFully(object);
   ++depth_;
   try {
     read_.makeRoom();
@@ -531,7 +523,7 @@ void RWvistream::restoreInPlaceFully(RWCollectable& object) {
   try {
     NestingGuard nesting(*this);
     const auto tag = takeValue<std::uint8_t>();
-    if (tag != kInPlaceTag)
+    if (tag != rw_tags::kInPlace)
       throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
     std::uint16_t id;
     *this >> id;
@@ -552,7 +544,7 @@ void RWvistream::beginMember(RWClassID id, RWCollectable& object) {
     if (depth > kMaxNesting) throw RWCorruptStreamError("objects nested too deeply");
     if (depth == 1) checkCreators();
     const auto tag = takeValue<std::uint8_t>();
-    if (tag != kInPlaceTag)
+    if (tag != rw_tags::kInPlace)
       throw RWCorruptStreamError("expected an embedded object, found tag " + std::to_string(tag));
     std::uint16_t found;
     *this >> found;

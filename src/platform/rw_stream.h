@@ -485,9 +485,7 @@ class RWvistream {
     static_assert(std::is_base_of_v<RWCollectable, T>);
     // The usual case, head in the window and room in the table, without a
     // call; anything else goes the full way, from the same bytes.
-    if (mayTakeShortPath() && end_ - next_ >= 3 && next_[0] == rw_tags::kInPlace &&
-        rw_bytes::decode<std::uint16_t>(next_ + 1) == T::kClassId && read_.hasRoom()) {
-      next_ += 3;
+    if (read_.hasRoom() && takeInPlaceHead(T::kClassId)) {
       ++depth_;
       read_.push(&object);
     } else {
@@ -566,6 +564,16 @@ class RWvistream {
   bool mayTakeShortPath() const {
     static_assert(kMaxNesting > 1);
     return !failed_ && static_cast<unsigned>(depth_ - 1) < static_cast<unsigned>(kMaxNesting - 1);
+  }
+  // Inside an object read, with the head of an in-place object of class
+  // `id` whole in the window: takes it, for a short path; else takes
+  // nothing, and the full way reads the same bytes.
+  bool takeInPlaceHead(RWClassID id) {
+    if (!mayTakeShortPath() || end_ - next_ < 3 || next_[0] != rw_tags::kInPlace ||
+        rw_bytes::decode<std::uint16_t>(next_ + 1) != id)
+      return false;
+    next_ += 3;
+    return true;
   }
   // restorePointer past its short path.
   RWCollectable* readReference(bool& created);
